@@ -1,0 +1,15 @@
+#include "drill/drillstate.h"
+#include "window/mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // The drill state outlives the application object and the window.
+    DrillState state;
+    QApplication app(argc, argv);
+
+    MainWindow window(state);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,6 @@
+#include "vocabulary/biffreader.h"
+
+WorkbookResult readBiffWorkbook(GsfInput *, SheetTable &)
+{
+    return {WorkbookProblem::NotAWorkbook, QStringLiteral(".xls reading is not written yet")};
+}

@@ -1,0 +1,17 @@
+#include "window/fonts.h"
+
+#include <QFont>
+#include <QStringList>
+
+void installFontSubstitutes()
+{
+    const QStringList kaiStyle = {QStringLiteral("AR PL UKai CN"),
+                                  QStringLiteral("AR PL KaitiM GB"),
+                                  QStringLiteral("Noto Serif CJK SC")};
+    const QStringList songStyle = {QStringLiteral("AR PL UMing CN"),
+                                   QStringLiteral("AR PL SungtiL GB"),
+                                   QStringLiteral("Noto Serif CJK SC")};
+    for (const QString &family : {fonts::kai, fonts::kaishu, fonts::xinwei})
+        QFont::insertSubstitutions(family, kaiStyle);
+    QFont::insertSubstitutions(fonts::song, songStyle);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Every word the learner can see, and the program's fixed file names, in one place.
+
+#include <QString>
+
+namespace texts {
+
+inline const QString windowTitle = QStringLiteral("Tarvenold1.0版");
+inline const QString credit = QStringLiteral("Tarvenold 1.0");
+
+inline const QString questionCaption = QStringLiteral("问题:");
+inline const QString answerCaption = QStringLiteral("回答:");
+inline const QString resultCaption = QStringLiteral("结果:");
+inline const QString importButton = QStringLiteral("excel文件");
+inline const QString exportButton = QStringLiteral("导出");
+inline const QString clearButton = QStringLiteral("清零");
+
+// The direction labels are both the radio buttons' texts and the values of DrillState::kind.
+inline const QString chineseToEnglish = QStringLiteral("汉译英");
+inline const QString englishToChinese = QStringLiteral("英译汉");
+
+// Drill feedback (red).
+inline const QString answerPrompt = QStringLiteral("请回答当前问题!");
+inline const QString correctVerdict = QStringLiteral("回答正确!");
+inline const QString wrongVerdict = QStringLiteral("回答错误!正确答案为");
+inline const QString noAnswersYet = QStringLiteral("您还没有回答任何题目");
+inline const QString atFirstAnswer = QStringLiteral("这已经是第一道题了");
+inline const QString emptyVocabulary =
+    QStringLiteral("词汇表是空的, 请先点击\"excel文件\"导入单词表!");
+
+// Import (black).
+inline const QString importDialogCaption = QStringLiteral("选择excel文件");
+inline const QString importDialogFilter = QStringLiteral("excel文件 (*.xls *.xlsx)");
+inline const QString importFormatError = QStringLiteral("excel文件格式错误!");
+inline const QString importSucceededBefore = QStringLiteral("excel文件导入成功!共计");
+inline const QString importSucceededAfter = QStringLiteral("条词汇信息");
+
+// Answer log (black).
+inline const QString logFileName = QStringLiteral("data.txt");
+inline const QString logUpdated = QStringLiteral("data.txt文件已更新!");
+inline const QString logQuestion = QStringLiteral("问题:");
+inline const QString logTyped = QStringLiteral("你的答案为:");
+inline const QString logCorrect = QStringLiteral("回答正确!");
+inline const QString logWrong = QStringLiteral("回答错误!");
+inline const QString logExpected = QStringLiteral("正确答案为");
+
+inline const QString iconFileName = QStringLiteral("tes.ico");
+
+} // namespace texts

@@ -1,0 +1,231 @@
+// The window as it starts, 清零, and how handlers write to the result box.
+
+#include "drill/drillstate.h"
+#include "window/mainwindow.h"
+#include "window/mylineedit.h"
+#include "window/resultbox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextEdit>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startsAtItsPlaceWithItsTitle();
+    void widgetsStandAsDrawn_data();
+    void widgetsStandAsDrawn();
+    void widgetsAreCreatedInStackingOrder();
+    void startsWithFocusInAnswerFieldAndChineseToEnglish();
+    void startsWithEmptyDrillState();
+
+    void clearEmptiesFieldsAndState();
+    void clearLeavesEnglishToChineseChecked();
+
+    void insertionsRunTogether();
+    void blackRecoloursEarlierRedText();
+    void insertionGoesToCursorAndReplacesSelection();
+
+private:
+    DrillState *state = nullptr;
+    MainWindow *window = nullptr;
+};
+
+void TestMainWindow::init()
+{
+    state = new DrillState;
+    window = new MainWindow(*state);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+void TestMainWindow::cleanup()
+{
+    delete window;
+    delete state;
+}
+
+void TestMainWindow::startsAtItsPlaceWithItsTitle()
+{
+    QCOMPARE(window->geometry(), QRect(300, 200, 500, 300));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tarvenold1.0版"));
+    QVERIFY(window->layout() == nullptr);
+}
+
+void TestMainWindow::widgetsStandAsDrawn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<QString>("styleSheet");
+
+    auto row = [](const char *name, const char *cls, QRect rect, const char *text,
+                  const char *family, int size, const char *style) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(cls) << rect
+                            << QString::fromUtf8(text) << QString::fromUtf8(family) << size
+                            << QString::fromLatin1(style);
+    };
+    row("jlb1", "QLabel", {10, 80, 120, 45}, "问题:", "宋体", 14, "");
+    row("jlb2", "QLabel", {10, 115, 150, 45}, "回答:", "宋体", 14, "");
+    row("jlb3", "QLabel", {10, 170, 120, 45}, "结果:", "宋体", 14, "");
+    row("jlb4", "QLabel", {370, 265, 150, 45}, "Tarvenold 1.0", "楷书", 12, "color:red");
+    row("jtf1", "QLineEdit", {120, 15, 370, 30}, "", "宋体", 14, "");
+    row("jtf2", "QLineEdit", {70, 90, 420, 30}, "", "楷体", 14, "");
+    row("jtf3", "MyLineEdit", {70, 125, 420, 30}, "", "楷体", 14, "");
+    row("jtf4", "QTextEdit", {70, 160, 420, 80}, "", "楷体", 14, "color:red");
+    row("jb1", "QPushButton", {10, 10, 100, 40}, "excel文件", "楷书", 12, "");
+    row("jb2", "QPushButton", {70, 250, 90, 40}, "导出", "楷体", 16, "color:blue");
+    row("jb3", "QPushButton", {240, 250, 90, 40}, "清零", "楷体", 16, "color:blue");
+    row("btn1", "QRadioButton", {100, 55, 160, 30}, "汉译英", "华文新魏", 14, "");
+    row("btn2", "QRadioButton", {300, 55, 160, 30}, "英译汉", "华文新魏", 14, "");
+}
+
+static QString textOf(const QWidget *widget)
+{
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->text();
+    if (auto *box = qobject_cast<const QTextEdit *>(widget))
+        return box->toPlainText();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return QString();
+}
+
+void TestMainWindow::widgetsStandAsDrawn()
+{
+    QFETCH(QString, name);
+    auto *widget = window->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget(), window);
+    QTEST(QString::fromLatin1(widget->metaObject()->className()), "className");
+    QTEST(widget->geometry(), "rect");
+    QTEST(textOf(widget), "text");
+    QTEST(widget->font().family(), "family");
+    QTEST(widget->font().pointSize(), "pointSize");
+    QTEST(widget->styleSheet(), "styleSheet");
+}
+
+void TestMainWindow::widgetsAreCreatedInStackingOrder()
+{
+    QStringList names;
+    for (QObject *child : window->children())
+        if (child->isWidgetType())
+            names << child->objectName();
+    QCOMPARE(names, QStringList({"jlb1", "jlb2", "jlb3", "jlb4", "jtf1", "jtf2", "jtf3", "jtf4",
+                                 "jb1", "jb2", "jb3", "btn1", "btn2"}));
+    // The question field lies over the right-hand part of its caption and takes clicks there.
+    QCOMPARE(window->childAt(100, 100), window->widgets().jtf2);
+}
+
+void TestMainWindow::startsWithFocusInAnswerFieldAndChineseToEnglish()
+{
+    const Widgets &w = window->widgets();
+    QCOMPARE(QApplication::focusWidget(), w.jtf3);
+    QVERIFY(w.btn1->isChecked());
+    QVERIFY(!w.btn2->isChecked());
+}
+
+void TestMainWindow::startsWithEmptyDrillState()
+{
+    QVERIFY(state->sto.isEmpty());
+    QCOMPARE(state->question, QString());
+    QCOMPARE(state->answer, QString());
+    QCOMPARE(state->kind, QStringLiteral("汉译英"));
+    QVERIFY(state->note.isEmpty());
+    QCOMPARE(state->sp, -1);
+}
+
+void TestMainWindow::clearEmptiesFieldsAndState()
+{
+    const Widgets &w = window->widgets();
+    w.jtf1->setText("/tmp/words.xlsx");
+    w.jtf2->setText("苹果");
+    w.jtf3->setText("apple");
+    insertIntoBox(w.jtf4, "回答正确!");
+    state->sto = {{"apple", "苹果"}, {"pear", "梨"}};
+    state->question = "苹果";
+    state->answer = "apple";
+    state->kind = "英译汉";
+    state->note = {{"苹果", "apple", 1, "apple"}};
+    state->sp = 0;
+
+    QTest::mouseClick(w.jb3, Qt::LeftButton);
+
+    QCOMPARE(w.jtf1->text(), QString());
+    QCOMPARE(w.jtf2->text(), QString());
+    QCOMPARE(w.jtf3->text(), QString());
+    QCOMPARE(boxText(w.jtf4), QString());
+    QCOMPARE(w.jtf4->styleSheet(), QStringLiteral("color:black"));
+    QVERIFY(state->sto.isEmpty());
+    QCOMPARE(state->question, QString());
+    QCOMPARE(state->answer, QString());
+    QCOMPARE(state->kind, QStringLiteral("汉译英"));
+    QVERIFY(state->note.isEmpty());
+    QCOMPARE(state->sp, -1);
+}
+
+void TestMainWindow::clearLeavesEnglishToChineseChecked()
+{
+    const Widgets &w = window->widgets();
+    QTest::mouseClick(w.btn2, Qt::LeftButton);
+    QTest::mouseClick(w.jb3, Qt::LeftButton);
+    QVERIFY(w.btn2->isChecked());
+    QVERIFY(!w.btn1->isChecked());
+    QCOMPARE(state->kind, QStringLiteral("汉译英"));
+}
+
+void TestMainWindow::insertionsRunTogether()
+{
+    QTextEdit *box = window->widgets().jtf4;
+    insertIntoBox(box, "excel文件导入成功!共计3条词汇信息");
+    insertIntoBox(box, "excel文件格式错误!");
+    QCOMPARE(boxText(box), QStringLiteral("excel文件导入成功!共计3条词汇信息excel文件格式错误!"));
+    clearBox(box);
+    insertIntoBox(box, "回答正确!");
+    QCOMPARE(boxText(box), QStringLiteral("回答正确!"));
+}
+
+void TestMainWindow::blackRecoloursEarlierRedText()
+{
+    QTextEdit *box = window->widgets().jtf4;
+    setBoxColour(box, BoxColour::Red);
+    insertIntoBox(box, "回答正确!");
+    setBoxColour(box, BoxColour::Black);
+    QCOMPARE(box->styleSheet(), QStringLiteral("color:black"));
+    QCOMPARE(box->palette().color(QPalette::Text), QColor(Qt::black));
+    setBoxColour(box, BoxColour::Red);
+    QCOMPARE(box->palette().color(QPalette::Text), QColor(Qt::red));
+}
+
+void TestMainWindow::insertionGoesToCursorAndReplacesSelection()
+{
+    QTextEdit *box = window->widgets().jtf4;
+    insertIntoBox(box, "abcdef");
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(3);
+    box->setTextCursor(cursor);
+    insertIntoBox(box, "X");
+    QCOMPARE(boxText(box), QStringLiteral("abcXdef"));
+
+    cursor.setPosition(0);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    insertIntoBox(box, "回答");
+    QCOMPARE(boxText(box), QStringLiteral("回答cXdef"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
