@@ -35,10 +35,20 @@ inline const QString importDialogFilter = QStringLiteral("excel文件 (*.xls *.x
 inline const QString importFormatError = QStringLiteral("excel文件格式错误!");
 inline const QString importSucceededBefore = QStringLiteral("excel文件导入成功!共计");
 inline const QString importSucceededAfter = QStringLiteral("条词汇信息");
+inline const QString importCannotOpen = QStringLiteral("无法打开该文件, 词汇表未改变!");
+inline const QString importNotAWorkbook =
+    QStringLiteral("该文件不是excel工作簿(.xls或.xlsx), 词汇表未改变!");
+inline const QString importEncrypted =
+    QStringLiteral("该excel文件已加密, 无法读取, 请先取消密码保护再导入!");
+inline const QString importDamaged = QStringLiteral("该excel文件已损坏, 无法读取, 词汇表未改变!");
+inline const QString importTooLarge =
+    QStringLiteral("该excel文件超出了excel的行列上限, 无法读取, 词汇表未改变!");
 
 // Answer log (black).
 inline const QString logFileName = QStringLiteral("data.txt");
 inline const QString logUpdated = QStringLiteral("data.txt文件已更新!");
+inline const QString logNotWritten =
+    QStringLiteral("data.txt无法写入, 文件保持原样, 答题记录已保留, 请检查该文件后重新导出!");
 inline const QString logQuestion = QStringLiteral("问题:");
 inline const QString logTyped = QStringLiteral("你的答案为:");
 inline const QString logCorrect = QStringLiteral("回答正确!");

@@ -1,0 +1,14 @@
+#include "drill/draw.h"
+
+#include <QRandomGenerator>
+
+QRandomGenerator &drawGenerator()
+{
+    static QRandomGenerator generator(QRandomGenerator::system()->generate());
+    return generator;
+}
+
+int drawIndex(int count)
+{
+    return int(drawGenerator().bounded(quint32(count)));
+}
