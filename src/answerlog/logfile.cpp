@@ -1,0 +1,98 @@
+#include "answerlog/logfile.h"
+
+#include <QFile>
+#include <QTextCodec>
+
+#include <cerrno>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool isPlainAscii(const QTextCodec *codec)
+{
+    const QByteArray name = codec->name().toUpper();
+    return codec->mibEnum() == 3 || name == "US-ASCII" || name == "ANSI_X3.4-1968" ||
+           name == "ASCII";
+}
+
+QString withNativeLineEnds(const QString &text)
+{
+#ifdef Q_OS_WIN
+    QString native = text;
+    return native.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+#else
+    return text;
+#endif
+}
+
+QString escapeUnencodable(const QString &text, const QTextCodec *codec)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const uint codePoint : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        if (codec->canEncode(character))
+            escaped += character;
+        else
+            escaped += QStringLiteral("[U+%1]").arg(codePoint, 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return escaped;
+}
+
+// Waits until the bytes are on the disk. Devices that cannot be synced (a terminal,
+// /dev/null) have nothing to wait for.
+bool syncToDisk(QFile &file)
+{
+#ifdef Q_OS_UNIX
+    if (::fsync(file.handle()) == 0 || errno == EINVAL || errno == EROFS)
+        return true;
+    return false;
+#else
+    return file.flush();
+#endif
+}
+
+} // namespace
+
+QTextCodec *logCodec()
+{
+    QTextCodec *codec = QTextCodec::codecForLocale();
+    if (!codec || isPlainAscii(codec))
+        return QTextCodec::codecForMib(106); // UTF-8
+    return codec;
+}
+
+QByteArray encodeLogText(const QString &text, QTextCodec *codec)
+{
+    const QString native = withNativeLineEnds(text);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString encodable = codec->mibEnum() == 106 ? native : escapeUnencodable(native, codec);
+    return codec->fromUnicode(encodable.constData(), encodable.size(), &state);
+}
+
+bool appendWhole(const QString &path, const QByteArray &bytes, QString *problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        *problem = file.errorString();
+        return false;
+    }
+    const qint64 earlierLength = file.size();
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
+    if (!written)
+        *problem = file.errorString();
+    if (!written && !file.resize(earlierLength))
+        *problem += QStringLiteral("; could not cut the file back: ") + file.errorString();
+    file.close();
+    if (written && file.error() != QFileDevice::NoError) {
+        // The close itself failed: take the block back out again.
+        *problem = file.errorString();
+        QFile again(path);
+        if (again.open(QIODevice::ReadWrite))
+            again.resize(earlierLength);
+        return false;
+    }
+    return written;
+}

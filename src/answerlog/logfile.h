@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextCodec;
+
+// The encoding the log is written in: the locale's, except where that is plain ASCII
+// (the C locale on servers), which could not even hold the log's own Chinese words:
+// then UTF-8.
+QTextCodec *logCodec();
+
+// Log text as bytes: native line ends, no byte-order mark. A character the encoding
+// cannot hold is written as "[U+XXXX]" rather than silently lost.
+QByteArray encodeLogText(const QString &text, QTextCodec *codec);
+
+// Appends all of bytes to the file, flushed to the disk, or nothing at all: after any
+// failure the file is cut back to its earlier length. On failure returns false and
+// says why in problem.
+bool appendWhole(const QString &path, const QByteArray &bytes, QString *problem);
