@@ -72,8 +72,25 @@ bool startsWithBiffBof(const unsigned char *head, std::size_t size)
             recordType == 0x0809);
 }
 
+// libgsf describes every oddity of a broken container on stderr; the import reports a
+// broken workbook in the result box instead.
+void silenceLibgsfWarnings()
+{
+    static const bool silenced = [] {
+        const auto levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL |
+                                           G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO);
+        for (const char *domain : {"libgsf", "libgsf:msole", "libgsf:zip", "GLib-GObject"})
+            g_log_set_handler(
+                domain, levels, [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {},
+                nullptr);
+        return true;
+    }();
+    Q_UNUSED(silenced);
+}
+
 WorkbookResult readInput(GsfInput *input, SheetTable &table)
 {
+    silenceLibgsfWarnings();
     unsigned char head[8] = {};
     const gsf_off_t size = gsf_input_size(input);
     const std::size_t headSize = size < gsf_off_t(sizeof head) ? std::size_t(size) : sizeof head;

@@ -1,0 +1,7 @@
+// libFuzzer target: any bytes read as a workbook, seeded with .xls files.
+#include "fuzz_workbook.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    return readWorkbookBytes(data, size);
+}
