@@ -79,7 +79,7 @@ void silenceLibgsfWarnings()
     static const bool silenced = [] {
         const auto levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL |
                                            G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO);
-        for (const char *domain : {"libgsf", "libgsf:msole", "libgsf:zip", "GLib-GObject"})
+        for (const char *domain : {"libgsf", "libgsf:msole", "libgsf:zip"})
             g_log_set_handler(
                 domain, levels, [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {},
                 nullptr);
