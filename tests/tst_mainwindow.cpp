@@ -5,10 +5,13 @@
 #include "window/mylineedit.h"
 #include "window/resultbox.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void widgetsAreCreatedInStackingOrder();
     void startsWithFocusInAnswerFieldAndChineseToEnglish();
     void startsWithEmptyDrillState();
+    void takesItsIconFromTheWorkingFolder_data();
+    void takesItsIconFromTheWorkingFolder();
 
     void clearEmptiesFieldsAndState();
     void clearLeavesEnglishToChineseChecked();
@@ -146,6 +151,37 @@ void TestMainWindow::startsWithEmptyDrillState()
     QCOMPARE(state->kind, QStringLiteral("汉译英"));
     QVERIFY(state->note.isEmpty());
     QCOMPARE(state->sp, -1);
+}
+
+void TestMainWindow::takesItsIconFromTheWorkingFolder_data()
+{
+    QTest::addColumn<QByteArray>("iconBytes"); // empty: no tes.ico at all
+    QTest::addColumn<bool>("ownIcon");
+
+    QFile shipped(QStringLiteral(TARVENOLD_SOURCE_DIR "/tes.ico"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QTest::newRow("the shipped icon") << shipped.readAll() << true;
+    QTest::newRow("no icon file") << QByteArray() << false;
+    QTest::newRow("not an image") << QByteArray("no icon here") << false;
+}
+
+void TestMainWindow::takesItsIconFromTheWorkingFolder()
+{
+    QFETCH(QByteArray, iconBytes);
+    QFETCH(bool, ownIcon);
+    QTemporaryDir folder;
+    const QString startFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    if (!iconBytes.isEmpty()) {
+        QFile icon(QStringLiteral("tes.ico"));
+        QVERIFY(icon.open(QIODevice::WriteOnly));
+        icon.write(iconBytes);
+    }
+    DrillState otherState;
+    MainWindow other(otherState);
+    QDir::setCurrent(startFolder);
+
+    QCOMPARE(!other.windowIcon().availableSizes().isEmpty(), ownIcon);
 }
 
 void TestMainWindow::clearEmptiesFieldsAndState()
