@@ -1,0 +1,34 @@
+#pragma once
+
+// Zip files built byte by byte, for containers no honest writer makes: members that
+// inflate to gigabytes from a few megabytes, and headers whose sizes lie.
+
+#include <QByteArray>
+#include <QVector>
+
+#include <cstdint>
+#include <utility>
+
+struct ZipMember
+{
+    ZipMember(QByteArray name, QByteArray head, QByteArray repeated = {}, std::int64_t times = 0,
+              QByteArray tail = {})
+        : name(std::move(name)), head(std::move(head)), repeated(std::move(repeated)), times(times),
+          tail(std::move(tail))
+    {
+    }
+
+    QByteArray name;
+    QByteArray head;        // stored before the repeated part
+    QByteArray repeated;    // deflated once, then repeated `times` times
+    std::int64_t times = 0; // how often `repeated` follows `head`
+    QByteArray tail;        // after the repeated part
+    // Sizes written into the headers instead of the true ones, where set.
+    std::int64_t declaredSize = -1;
+    std::int64_t declaredCompressedSize = -1;
+};
+
+QByteArray zipArchive(const QVector<ZipMember> &members);
+
+// The parts of a workbook around its first sheet, as members of zipArchive.
+QVector<ZipMember> workbookMembers(bool withSharedStrings);
