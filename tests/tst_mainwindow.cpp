@@ -96,6 +96,17 @@ void TestMainWindow::widgetsStandAsDrawn_data()
     row("btn2", "QRadioButton", {300, 55, 160, 30}, "英译汉", "华文新魏", 14, "");
 }
 
+// The drill state as it is at start-up and after 清零.
+static void verifyStartValues(const DrillState &state)
+{
+    QVERIFY(state.sto.isEmpty());
+    QCOMPARE(state.question, QString());
+    QCOMPARE(state.answer, QString());
+    QCOMPARE(state.kind, QStringLiteral("汉译英"));
+    QVERIFY(state.note.isEmpty());
+    QCOMPARE(state.sp, -1);
+}
+
 static QString textOf(const QWidget *widget)
 {
     if (auto *label = qobject_cast<const QLabel *>(widget))
@@ -145,12 +156,7 @@ void TestMainWindow::startsWithFocusInAnswerFieldAndChineseToEnglish()
 
 void TestMainWindow::startsWithEmptyDrillState()
 {
-    QVERIFY(state->sto.isEmpty());
-    QCOMPARE(state->question, QString());
-    QCOMPARE(state->answer, QString());
-    QCOMPARE(state->kind, QStringLiteral("汉译英"));
-    QVERIFY(state->note.isEmpty());
-    QCOMPARE(state->sp, -1);
+    verifyStartValues(*state);
 }
 
 void TestMainWindow::takesItsIconFromTheWorkingFolder_data()
@@ -205,12 +211,7 @@ void TestMainWindow::clearEmptiesFieldsAndState()
     QCOMPARE(w.jtf3->text(), QString());
     QCOMPARE(boxText(w.jtf4), QString());
     QCOMPARE(w.jtf4->styleSheet(), QStringLiteral("color:black"));
-    QVERIFY(state->sto.isEmpty());
-    QCOMPARE(state->question, QString());
-    QCOMPARE(state->answer, QString());
-    QCOMPARE(state->kind, QStringLiteral("汉译英"));
-    QVERIFY(state->note.isEmpty());
-    QCOMPARE(state->sp, -1);
+    verifyStartValues(*state);
 }
 
 void TestMainWindow::clearLeavesEnglishToChineseChecked()
