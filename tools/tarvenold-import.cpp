@@ -8,26 +8,34 @@
 #include <QString>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
-void appendJsonString(QByteArray &out, const QString &text)
+// Appends `text` as a JSON string; the runs between characters that need escaping go in
+// whole, since a byte at a time made printing slower than reading the workbook.
+void appendJsonString(std::string &out, const QString &text)
 {
     out += '"';
     const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    const char *run = utf8.constData();
+    const char *const end = run + utf8.size();
+    for (const char *p = run; p < end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(run, std::size_t(p - run));
+        run = p + 1;
+        if (byte == '"' || byte == '\\') {
             out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
+            out += char(byte);
+        } else {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
             out += escaped;
-        } else {
-            out += c;
         }
     }
+    out.append(run, std::size_t(end - run));
     out += '"';
 }
 
@@ -36,17 +44,21 @@ void printSheet(const SheetTable &table)
     const int rows = table.rowCount();
     const int columns = table.columnCount();
     std::printf("{\"rows\": %d, \"cols\": %d, \"cells\": [", rows, columns);
-    QByteArray line;
+    std::string out;
     for (int row = 0; row < rows; ++row) {
-        line = row == 0 ? "[" : ", [";
+        out += row == 0 ? "[" : ", [";
         for (int column = 0; column < columns; ++column) {
             if (column > 0)
-                line += ", ";
-            appendJsonString(line, table.text(row, column));
+                out += ", ";
+            appendJsonString(out, table.text(row, column));
         }
-        line += ']';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        out += ']';
+        if (out.size() >= 1 << 16) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
     }
+    std::fwrite(out.data(), 1, out.size(), stdout);
     std::printf("]}\n");
 }
 

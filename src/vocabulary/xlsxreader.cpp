@@ -1,6 +1,129 @@
 #include "vocabulary/xlsxreader.h"
 
-WorkbookResult readXlsxWorkbook(GsfInfile *, SheetTable &)
+#include "vocabulary/xlsxpackage.h"
+#include "vocabulary/xlsxsharedstrings.h"
+#include "vocabulary/xlsxworksheet.h"
+
+namespace {
+
+// Opens a part and hands its stream to `read`; what goes wrong names the part.
+template <typename Read>
+WorkbookResult readPart(GsfInfile *zip, const std::string &partName, WorkbookProblem whenMissing,
+                        Read read)
 {
-    return {WorkbookProblem::NotAWorkbook, QStringLiteral(".xlsx reading is not written yet")};
+    const QString name = QString::fromUtf8(partName.data(), int(partName.size()));
+    GsfPtr<GsfInput> member = openPart(zip, partName);
+    if (!member)
+        return {whenMissing, QStringLiteral("the package has no part %1").arg(name)};
+    ZipPartSource source(member.get());
+    WorkbookResult result = read(source);
+    if (!result.ok())
+        result.detail = name + QStringLiteral(": ") + result.detail;
+    return result;
+}
+
+// A workbook with more sheets than this is no workbook Excel wrote.
+constexpr std::size_t maxSheets = 100000;
+
+// The relationship id (r:id) of each <sheet> in the workbook's <sheets>, in tab order.
+WorkbookResult readSheetList(XmlByteSource &part, std::vector<std::string> &ids)
+{
+    XmlScanner scanner(part, 16 * 1024);
+    bool inSheets = false;
+    for (;;) {
+        switch (scanner.next()) {
+        case XmlScanner::Token::StartElement:
+            if (scanner.depth() == 1 && scanner.name() != "workbook")
+                return {WorkbookProblem::NotAWorkbook,
+                        QStringLiteral("the main part is no workbook")};
+            if (scanner.depth() == 2 && scanner.name() == "sheets")
+                inSheets = true;
+            if (inSheets && scanner.depth() == 3 && scanner.name() == "sheet") {
+                if (ids.size() >= maxSheets)
+                    return {WorkbookProblem::TooLarge, QStringLiteral("too many sheets")};
+                ids.emplace_back(scanner.attribute("id").value_or(""));
+            }
+            break;
+        case XmlScanner::Token::EndElement:
+            if (inSheets && scanner.depth() == 2)
+                return {};
+            break;
+        case XmlScanner::Token::Text:
+            break;
+        case XmlScanner::Token::EndOfDocument:
+            return {};
+        case XmlScanner::Token::Error:
+            return {WorkbookProblem::Damaged, scanner.errorText()};
+        }
+    }
+}
+
+// The first sheet in tab order that is a worksheet: chart, dialog and macro sheets are
+// passed over, as in an .xls workbook.
+WorkbookResult findFirstWorksheet(const std::vector<std::string> &sheetIds,
+                                  const std::vector<Relationship> &relationships,
+                                  const Relationship *&worksheet)
+{
+    for (const std::string &id : sheetIds) {
+        const Relationship *sheet = findRelationship(relationships, id);
+        if (!sheet || sheet->target.empty())
+            return {WorkbookProblem::Damaged,
+                    QStringLiteral("the workbook's sheet \"%1\" leads to no part")
+                        .arg(QString::fromStdString(id))};
+        if (sheet->type == "worksheet") {
+            worksheet = sheet;
+            return {};
+        }
+    }
+    if (sheetIds.empty())
+        return {WorkbookProblem::Damaged, QStringLiteral("the workbook lists no sheets")};
+    return {WorkbookProblem::NotAWorkbook,
+            QStringLiteral("the workbook holds no worksheet, only chart or dialog sheets")};
+}
+
+} // namespace
+
+WorkbookResult readXlsxWorkbook(GsfInfile *zip, SheetTable &table)
+{
+    std::vector<Relationship> packageRelationships;
+    WorkbookResult result = readPart(
+        zip, relationshipsPartName(""), WorkbookProblem::NotAWorkbook,
+        [&](XmlByteSource &part) { return readRelationships(part, "", packageRelationships); });
+    if (!result.ok())
+        return result;
+    const Relationship *document = findRelationshipOfType(packageRelationships, "officeDocument");
+    if (!document)
+        return {WorkbookProblem::NotAWorkbook, QStringLiteral("the package has no main document")};
+    const std::string workbookPart = document->target;
+
+    std::vector<std::string> sheetIds;
+    result = readPart(zip, workbookPart, WorkbookProblem::Damaged,
+                      [&](XmlByteSource &part) { return readSheetList(part, sheetIds); });
+    if (!result.ok())
+        return result;
+
+    std::vector<Relationship> workbookRelationships;
+    result = readPart(zip, relationshipsPartName(workbookPart), WorkbookProblem::Damaged,
+                      [&](XmlByteSource &part) {
+                          return readRelationships(part, workbookPart, workbookRelationships);
+                      });
+    if (!result.ok())
+        return result;
+
+    const Relationship *worksheet = nullptr;
+    result = findFirstWorksheet(sheetIds, workbookRelationships, worksheet);
+    if (!result.ok())
+        return result;
+
+    // Read first: the worksheet refers to its strings by number.
+    SharedStrings strings;
+    if (const Relationship *stringTable =
+            findRelationshipOfType(workbookRelationships, "sharedStrings")) {
+        result = readPart(zip, stringTable->target, WorkbookProblem::Damaged,
+                          [&](XmlByteSource &part) { return readSharedStrings(part, strings); });
+        if (!result.ok())
+            return result;
+    }
+    return readPart(zip, worksheet->target, WorkbookProblem::Damaged,
+                    [&](XmlByteSource &part) { return readWorksheet(part, strings, table); });
 }

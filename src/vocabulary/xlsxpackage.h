@@ -1,0 +1,55 @@
+#pragma once
+
+#include "vocabulary/gsfobject.h" // before Qt: see gsfobject.h
+#include "vocabulary/workbook.h"
+#include "vocabulary/xmlscanner.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The package layer of an .xlsx file: its parts (zip members) and the relationships that
+// lead from one part to the next.
+
+// Opens the part with this name ("xl/workbook.xml"), matching letter case only where no
+// member has the exact name: writers disagree on "Sheet1.xml" and "sheet1.xml", and a few
+// wrote "\" between folders.
+GsfPtr<GsfInput> openPart(GsfInfile *zip, std::string_view partName);
+
+// Streams a zip member to the scanner, a chunk at a time: no part is ever inflated whole,
+// and nothing is allocated from the sizes the zip declares.
+class ZipPartSource : public XmlByteSource
+{
+public:
+    explicit ZipPartSource(GsfInput *member) : member(member) {}
+    std::ptrdiff_t read(char *into, std::size_t capacity) override;
+    QString failure() const override;
+
+private:
+    GsfInput *member;
+};
+
+struct Relationship
+{
+    std::string id;
+    std::string type;   // the last segment of the type: "worksheet", "officeDocument", ...
+    std::string target; // the part name it leads to, resolved; empty for external targets
+};
+
+// The relationships part of a part: "_rels/.rels" for the package (partName ""),
+// "xl/_rels/workbook.xml.rels" for "xl/workbook.xml".
+std::string relationshipsPartName(std::string_view partName);
+
+// Reads the relationships of `sourcePart` from its relationships part, resolving targets
+// against the source's folder.
+WorkbookResult readRelationships(XmlByteSource &part, std::string_view sourcePart,
+                                 std::vector<Relationship> &relationships);
+
+// The part a relationship target leads to: absolute ("/xl/sharedStrings.xml") or relative
+// to the source part's folder, with "." and ".." resolved. Empty when it leaves the package.
+std::string resolveTarget(std::string_view sourcePart, std::string_view target);
+
+const Relationship *findRelationship(const std::vector<Relationship> &relationships,
+                                     std::string_view id);
+const Relationship *findRelationshipOfType(const std::vector<Relationship> &relationships,
+                                           std::string_view type);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "vocabulary/workbook.h"
+
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class XmlByteSource;
+
+// The shared string table of a workbook. A quarter of a million strings cost their
+// characters and four bytes each, not a QString apiece, and nothing is ever copied as the
+// table grows: characters are written once into blocks that never move, and the offsets
+// live in a deque. (A single pool grown by doubling is copied at every growth, each time to
+// fresh memory that must be faulted in; on a large table that cost more than the decoding.)
+class SharedStrings
+{
+public:
+    // As many characters as the sheet itself may keep, and more strings than a sheet of a
+    // million two-column rows needs several times over.
+    static constexpr std::size_t maxCharacters = std::size_t(SheetTable::maxPoolCharacters);
+    static constexpr std::size_t maxStrings = std::size_t(1) << 24;
+
+    std::size_t size() const { return starts.size(); }
+    QStringView at(std::size_t index) const;
+
+    // Adds a string given as it stands in the part. False, adding nothing, when the table
+    // would outgrow its limits.
+    bool append(std::string_view utf8);
+
+private:
+    // Each string is its length (one unit below 0x8000, else two) and its characters, within
+    // one block. Offsets count through the blocks, each block spanning blockUnits of them; a
+    // string longer than a block gets a block of its own size, spanning as many offsets as
+    // it would take blocks.
+    static constexpr int blockBits = 16;
+    static constexpr std::uint32_t blockUnits = std::uint32_t(1) << blockBits;
+
+    std::uint32_t placeFor(std::size_t units);
+
+    std::vector<std::unique_ptr<char16_t[]>> blocks; // null where a long string's block spans
+    std::uint32_t nextFree = 0;                      // where the next string may start
+    std::deque<std::uint32_t> starts;
+    std::size_t characters = 0;
+};
+
+// Reads the shared string table part (sharedStrings.xml).
+WorkbookResult readSharedStrings(XmlByteSource &part, SharedStrings &strings);
