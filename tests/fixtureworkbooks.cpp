@@ -23,7 +23,6 @@ template <typename Open, typename Fill> QByteArray containerBytes(Open open, Fil
     fill(container);
     gsf_output_close(GSF_OUTPUT(container));
     g_object_unref(container);
-    gsf_output_close(memory);
     const QByteArray bytes(
         reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
         int(gsf_output_size(memory)));
