@@ -5,6 +5,7 @@ import os
 import statistics
 import subprocess
 import sys
+import time
 
 repo, runs = sys.argv[1], int(sys.argv[2])
 build = os.path.join(repo, "build")
@@ -24,11 +25,13 @@ def generate(script, rows, name):
 
 
 def timed(command, env=None):
-    """Wall seconds and peak resident memory (MB) of one run, by GNU time."""
-    result = subprocess.run(["/usr/bin/time", "-f", "%e %M"] + command, stdout=subprocess.DEVNULL,
+    """Wall seconds (GNU time counts only hundredths) and peak resident memory (MB) of one run."""
+    start = time.perf_counter()
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True, check=True, env=env)
-    seconds, kilobytes = result.stderr.strip().splitlines()[-1].split()
-    return float(seconds), int(kilobytes) / 1024
+    seconds = time.perf_counter() - start
+    kilobytes = result.stderr.strip().splitlines()[-1]
+    return seconds, int(kilobytes) / 1024
 
 
 def median_of(command, env=None):
@@ -43,9 +46,9 @@ def xlsx_parts(path):
 
 
 def row(label, ours, floor):
-    (time, memory), (floor_time, floor_memory) = ours, floor
-    print(f"{label:<28} {time:8.3f} s {memory:8.1f} MB   {floor_time:8.3f} s {floor_memory:7.1f} MB"
-          f"   {time / max(floor_time, 0.001):6.2f}x")
+    (seconds, memory), (floor_time, floor_memory) = ours, floor
+    print(f"{label:<28} {seconds:8.3f} s {memory:8.1f} MB   {floor_time:8.3f} s {floor_memory:7.1f} MB"
+          f"   {seconds / max(floor_time, 0.0001):6.2f}x")
 
 
 workbooks = [
@@ -68,4 +71,4 @@ window = median_of([probe, "window"], env)
 empty = median_of([probe, "empty"], env)
 print(f"\nstart-up to the first shown window (offscreen platform)")
 print(f"{'Tarvenold window':<28} {window[0]:8.3f} s {window[1]:8.1f} MB")
-print(f"{'empty Qt window':<28} {empty[0]:8.3f} s {empty[1]:8.1f} MB   ratio {window[0] / max(empty[0], 0.001):.2f}x")
+print(f"{'empty Qt window':<28} {empty[0]:8.3f} s {empty[1]:8.1f} MB   ratio {window[0] / max(empty[0], 0.0001):.2f}x")
