@@ -109,9 +109,9 @@ WorkbookResult SharedStringsReader::read()
             if (inString) {
                 gatherer.onText(scanner);
                 if (gatherer.text().size() > maxWorkbookTextBytes)
-                    return {WorkbookProblem::TooLarge, QStringLiteral("a shared string of more "
-                                                                      "than %1 bytes")
-                                                           .arg(maxWorkbookTextBytes)};
+                    return {WorkbookProblem::TooLarge,
+                            QStringLiteral("a shared string of more than %1 bytes")
+                                .arg(maxWorkbookTextBytes)};
             }
             break;
         case XmlScanner::Token::EndOfDocument:
