@@ -12,51 +12,86 @@
 
 namespace {
 
-// Appends `text` as a JSON string; the runs between characters that need escaping go in
-// whole, since a byte at a time made printing slower than reading the workbook.
-void appendJsonString(std::string &out, const QString &text)
+void appendUtf8(std::string &out, char32_t codePoint)
+{
+    if (codePoint < 0x800) {
+        out += char(0xC0 | (codePoint >> 6));
+    } else if (codePoint < 0x10000) {
+        out += char(0xE0 | (codePoint >> 12));
+        out += char(0x80 | ((codePoint >> 6) & 0x3F));
+    } else {
+        out += char(0xF0 | (codePoint >> 18));
+        out += char(0x80 | ((codePoint >> 12) & 0x3F));
+        out += char(0x80 | ((codePoint >> 6) & 0x3F));
+    }
+    out += char(0x80 | (codePoint & 0x3F));
+}
+
+// Appends text as a JSON string in UTF-8, straight from the sheet's UTF-16 pool.
+void appendJsonString(std::string &out, QStringView text)
 {
     out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    const char *run = utf8.constData();
-    const char *const end = run + utf8.size();
-    for (const char *p = run; p < end; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 0x20 && byte != '"' && byte != '\\')
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            if (unit == '"' || unit == '\\') {
+                out += '\\';
+                out += char(unit);
+            } else if (unit < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(unit));
+                out += escaped;
+            } else {
+                out += char(unit);
+            }
             continue;
-        out.append(run, std::size_t(p - run));
-        run = p + 1;
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += char(byte);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
         }
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            unit = QChar::surrogateToUcs4(char16_t(unit), text[++i].unicode());
+        else if (QChar::isSurrogate(unit))
+            unit = 0xFFFD; // a lone half of a pair has no UTF-8 form
+        appendUtf8(out, unit);
     }
-    out.append(run, std::size_t(end - run));
     out += '"';
 }
 
+// Prints the sheet as a dense grid of rows x columns texts, "" where a cell holds nothing.
 void printSheet(const SheetTable &table)
 {
     const int rows = table.rowCount();
     const int columns = table.columnCount();
     std::printf("{\"rows\": %d, \"cols\": %d, \"cells\": [", rows, columns);
     std::string out;
-    for (int row = 0; row < rows; ++row) {
-        out += row == 0 ? "[" : ", [";
-        for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                out += ", ";
-            appendJsonString(out, table.text(row, column));
+    int row = 0;
+    int column = 0; // where the next text goes
+    const auto emptyCellsUpTo = [&](int toRow, int toColumn) {
+        while (row < toRow || (row == toRow && column < toColumn)) {
+            if (column == columns) {
+                out += "], [";
+                ++row;
+                column = 0;
+                continue;
+            }
+            out += column > 0 ? ", \"\"" : "\"\"";
+            ++column;
         }
-        out += ']';
+    };
+    if (rows > 0)
+        out += '[';
+    table.forEachCell([&](int cellRow, int cellColumn, QStringView text) {
+        emptyCellsUpTo(cellRow, cellColumn);
+        if (column > 0)
+            out += ", ";
+        appendJsonString(out, text);
+        ++column;
         if (out.size() >= 1 << 16) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
+    });
+    if (rows > 0) {
+        emptyCellsUpTo(rows - 1, columns);
+        out += ']';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::printf("]}\n");

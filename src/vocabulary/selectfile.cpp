@@ -76,9 +76,12 @@ void selectfile(DrillState &state, const Widgets &w, const std::function<QString
         return;
     }
     const int rows = sheet.rowCount();
-    state.sto.reserve(state.sto.size() + rows);
-    for (int row = 0; row < rows; ++row)
-        state.sto.append({sheet.text(row, 0), sheet.text(row, 1)});
+    const int first = state.sto.size();
+    state.sto.resize(first + rows); // rows without values stay two empty texts
+    sheet.forEachCell([&](int row, int column, QStringView text) {
+        VocabEntry &entry = state.sto[first + row];
+        (column == 0 ? entry.english : entry.chinese) = text.toString();
+    });
     insertIntoBox(w.jtf4, texts::importSucceededBefore + QString::number(rows) +
                               texts::importSucceededAfter);
 }

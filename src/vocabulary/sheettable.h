@@ -4,7 +4,7 @@
 #include <QStringView>
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 // The first sheet as the import sees it: its row and column counts, taken from the
 // cells that hold a value, and the texts of the cells in the kept columns.
@@ -38,6 +38,20 @@ public:
     // The text of a cell; "" where no value was recorded or the column is not kept.
     QString text(int row, int column) const;
 
+    // Calls visit(row, column, text) for every kept cell that holds a value, in row and
+    // column order: one pass over the sheet, where text() would search for each cell.
+    template <typename Visit> void forEachCell(Visit visit) const
+    {
+        sortIfNeeded();
+        for (auto cell = cells.cbegin(); cell != cells.cend(); ++cell) {
+            const auto next = cell + 1;
+            if (next != cells.cend() && next->row == cell->row && next->column == cell->column)
+                continue; // replaced by a later cell at the same place
+            visit(int(cell->row), int(cell->column),
+                  QStringView(pool).mid(cell->textStart, cell->textLength));
+        }
+    }
+
     int keptColumns() const { return kept; }
 
 private:
@@ -56,6 +70,7 @@ private:
     int rows = 0;
     int columns = 0;
     QString pool;
-    mutable std::vector<Cell> cells;
+    // A deque grows without copying what it holds: no doubling, fewer page faults.
+    mutable std::deque<Cell> cells;
     mutable bool sorted = true;
 };

@@ -72,17 +72,19 @@ bool startsWithBiffBof(const unsigned char *head, std::size_t size)
             recordType == 0x0809);
 }
 
-// libgsf describes every oddity of a broken container on stderr; the import reports a
-// broken workbook in the result box instead.
+// libgsf describes every oddity of a broken container on stderr, through its own log
+// domains, the default one and g_printerr; the import reports a broken workbook in the
+// result box instead. Nothing else in the program logs through glib.
 void silenceLibgsfWarnings()
 {
     static const bool silenced = [] {
         const auto levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL |
                                            G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO);
+        const auto drop = [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {};
         for (const char *domain : {"libgsf", "libgsf:msole", "libgsf:zip"})
-            g_log_set_handler(
-                domain, levels, [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {},
-                nullptr);
+            g_log_set_handler(domain, levels, drop, nullptr);
+        g_log_set_handler(nullptr, levels, drop, nullptr);
+        g_set_printerr_handler([](const gchar *) {});
         return true;
     }();
     Q_UNUSED(silenced);
