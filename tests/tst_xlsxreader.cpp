@@ -241,6 +241,9 @@ void TestXlsxReader::scannerTokens_data()
     QTest::newRow("line ends normalised in text and CDATA, not from references")
         << QByteArray("<t>a\r\nb\rc&#13;d<![CDATA[e\r\nf]]></t>") << QStringList()
         << QString("<t>\"a\nb\nc\rde\nf\"</t>");
+    QTest::newRow("end tags with prefixes and white space before '>'")
+        << QByteArray("<x:a><b>t</b ></x:a\r\n>") << QStringList()
+        << QString("<a><b>\"t\"</b></a>");
     QTest::newRow("nothing read after the root element")
         << QByteArray("<a/>this is no XML <<<") << QStringList() << QString("<a></a>");
 }
@@ -270,6 +273,10 @@ void TestXlsxReader::scannerRefusesDamage_data()
         << QByteArray("<a><!-- abc") << QString("<a>") << "ends inside a comment";
     QTest::newRow("mismatched end tag")
         << QByteArray("<a><b></a></b>") << QString("<a><b>") << "</a> where </b> belongs";
+    QTest::newRow("end tag that runs on past the open name")
+        << QByteArray("<a><b></bc></a>") << QString("<a><b>") << "</bc> where </b> belongs";
+    QTest::newRow("end tag without the open name's prefix")
+        << QByteArray("<a><x:c></c></a>") << QString("<a><c>") << "</c> where </x:c> belongs";
     QTest::newRow("unknown entity")
         << QByteArray("<a>x &nbsp; y</a>") << QString("<a>") << "unknown reference &nbsp;";
     QTest::newRow("character reference to NUL")

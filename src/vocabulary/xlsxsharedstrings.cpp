@@ -4,6 +4,10 @@
 #include "vocabulary/xmlscanner.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -15,11 +19,36 @@ std::uint32_t blockStartAfter(std::uint32_t offset, std::uint32_t blockUnits)
     return (offset + blockUnits - 1) & ~(blockUnits - 1);
 }
 
+// A huge page on x86-64 and on most arm64 systems.
+constexpr std::size_t largePageBytes = std::size_t(2) << 20;
+
 } // namespace
+
+void SharedStrings::FreeMemory::operator()(void *memory) const
+{
+    std::free(memory);
+}
+
+// A table of a million strings is read once and then looked up in an order all over it:
+// in pages of 4 KiB each first touch is a page fault and each lookup a likely TLB miss,
+// together a fifth of an import. Where the system lends huge pages on request, we ask.
+template <typename Unit>
+SharedStrings::LargeArray<Unit> SharedStrings::allocateLarge(std::size_t units)
+{
+    const std::size_t pages = (units * sizeof(Unit) + largePageBytes - 1) / largePageBytes;
+    const std::size_t bytes = pages * largePageBytes;
+    void *memory = std::aligned_alloc(largePageBytes, bytes);
+    if (!memory)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(memory, bytes, MADV_HUGEPAGE); // only a hint: without it the pages are small
+#endif
+    return LargeArray<Unit>(static_cast<Unit *>(memory));
+}
 
 QStringView SharedStrings::at(std::size_t index) const
 {
-    const std::uint32_t start = starts[index];
+    const std::uint32_t start = starts[index >> startRunBits][index & (startRunSize - 1)];
     const char16_t *p = blocks[start >> blockBits].get() + (start & (blockUnits - 1));
     if (*p < longLength)
         return QStringView(p + 1, *p);
@@ -35,7 +64,7 @@ std::uint32_t SharedStrings::placeFor(std::size_t units)
         return nextFree;
     const std::uint32_t start = blockStartAfter(nextFree, blockUnits);
     const std::size_t spanned = (units + blockUnits - 1) / blockUnits;
-    blocks.emplace_back(new char16_t[std::max<std::size_t>(units, blockUnits)]);
+    blocks.push_back(allocateLarge<char16_t>(std::max<std::size_t>(units, blockUnits)));
     blocks.resize(blocks.size() + spanned - 1);
     return start;
 }
@@ -44,7 +73,7 @@ bool SharedStrings::append(std::string_view utf8)
 {
     // A UTF-8 text never has fewer bytes than UTF-16 units; the limits keep every offset
     // far below 2^32.
-    if (starts.size() >= maxStrings || utf8.size() > maxCharacters - characters)
+    if (count >= maxStrings || utf8.size() > maxCharacters - characters)
         return false;
     const std::size_t room = 2 + utf8.size();
     const std::uint32_t start = placeFor(room);
@@ -57,7 +86,10 @@ bool SharedStrings::append(std::string_view utf8)
     } else {
         prefix[0] = char16_t(length);
     }
-    starts.push_back(start);
+    if (count % startRunSize == 0)
+        starts.push_back(allocateLarge<std::uint32_t>(startRunSize));
+    starts.back()[count % startRunSize] = start;
+    ++count;
     characters += length;
     nextFree = room > blockUnits ? blockStartAfter(std::uint32_t(start + room), blockUnits)
                                  : std::uint32_t(start + (longText ? 2 : 1) + length);

@@ -51,18 +51,30 @@ const char *skipSpace(const char *p)
     return p;
 }
 
-// Scans a name; `localName` is set to where its part after a prefix starts.
+// Scans a name; `localName` is set to where its part after a prefix starts. Name bytes
+// have no class at all, so the loop tests one table entry per byte.
 const char *scanName(const char *p, const char *&localName)
 {
     localName = p;
     for (;; ++p) {
         const unsigned char kind = byteClass[*p];
+        if (kind == 0)
+            continue;
         if (kind & EndsName)
             break;
-        if (kind & Colon)
-            localName = p + 1;
+        localName = p + 1;
     }
     return p;
+}
+
+// The names in a workbook part are a few bytes long: a loop beats a call of memcmp.
+bool sameBytes(const char *a, const char *b, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 bool allSpace(std::string_view text)
@@ -240,7 +252,9 @@ XmlScanner::~XmlScanner() = default;
 std::optional<std::string_view> XmlScanner::attribute(std::string_view localName) const
 {
     for (std::size_t i = 0; i < attributeCount; ++i) {
-        if (attributes[i].localName == localName)
+        const std::string_view name = attributes[i].localName;
+        if (name.size() == localName.size() &&
+            sameBytes(name.data(), localName.data(), name.size()))
             return attributes[i].value;
     }
     return std::nullopt;
@@ -282,10 +296,8 @@ XmlScanner::Token XmlScanner::next()
 // The NUL after the data makes buffer[position + 1] safe to look at.
 inline XmlScanner::Step XmlScanner::scanAtPosition(Token &token)
 {
-    if (inComment)
-        return scanComment();
-    if (inCdata)
-        return scanCdata(token);
+    if (inComment || inCdata)
+        return inComment ? scanComment() : scanCdata(token);
     if (buffer[position] != '<')
         return scanText(token);
     switch (buffer[position + 1]) {
@@ -318,7 +330,9 @@ bool XmlScanner::openElement(std::string_view qualifiedName)
     if (openDepth >= maxDepth || qualifiedName.size() > maxOpenNameBytes - openNamesUsed)
         return fail(QStringLiteral("elements nested deeper than %1").arg(maxDepth));
     openNameStarts[openDepth++] = std::uint32_t(openNamesUsed);
-    std::memcpy(openNames.get() + openNamesUsed, qualifiedName.data(), qualifiedName.size());
+    char *to = openNames.get() + openNamesUsed;
+    for (const char c : qualifiedName) // a few bytes: a loop beats a call of memcpy
+        *to++ = c;
     openNamesUsed += qualifiedName.size();
     return true;
 }
@@ -448,11 +462,19 @@ bool XmlScanner::decodeAttributes()
     return true;
 }
 
+// Nearly every end tag is the innermost open name and a '>', so that is tried first; the
+// whole scan below also tells what else it is, or what is wrong with it.
 XmlScanner::Step XmlScanner::scanEndTag(Token &token)
 {
     const char *const begin = buffer.get() + position;
     const char *const end = buffer.get() + filled;
     const char *p = begin + 2;
+    if (openDepth > 0) {
+        const std::string_view open = innermostOpenName();
+        if (std::size_t(end - p) > open.size() && p[open.size()] == '>' &&
+            sameBytes(p, open.data(), open.size()))
+            return produceEndTag(token, p, p + open.size(), p + open.size());
+    }
     const char *localName;
     const char *nameEnd = scanName(p, localName);
     if (nameEnd == end)
@@ -471,6 +493,14 @@ XmlScanner::Step XmlScanner::scanEndTag(Token &token)
                             .arg(QString::fromUtf8(qualifiedName.data(), int(qualifiedName.size())),
                                  QString::fromUtf8(open.data(), int(open.size()))));
 
+    return produceEndTag(token, p, nameEnd, close);
+}
+
+XmlScanner::Step XmlScanner::produceEndTag(Token &token, const char *name, const char *nameEnd,
+                                           const char *close)
+{
+    const char *localName = name;
+    scanName(name, localName);
     elementName = std::string_view(localName, std::size_t(nameEnd - localName));
     elementDepth = openDepth;
     closeElement();

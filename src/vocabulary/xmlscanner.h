@@ -91,6 +91,7 @@ private:
     Step scanAttribute(const char *&p, const char *end);
     bool decodeAttributes();
     Step scanEndTag(Token &token);
+    Step produceEndTag(Token &token, const char *name, const char *nameEnd, const char *close);
     Step scanBang(Token &token);
     Step scanComment();
     Step scanCdata(Token &token);
