@@ -1,6 +1,7 @@
 #include <gsf/gsf.h> // before Qt: glib uses "signals" as a name
 
 #include "fixtureworkbooks.h"
+#include "zipbuilder.h"
 
 #include <QFile>
 
@@ -15,11 +16,11 @@ void addMember(GsfOutfile *container, const char *name, const QByteArray &bytes)
     g_object_unref(member);
 }
 
-// A zip or OLE2 container written into memory; fill() adds the members.
-template <typename Open, typename Fill> QByteArray containerBytes(Open open, Fill fill)
+// An OLE2 container written into memory; fill() adds the members.
+template <typename Fill> QByteArray ole2Bytes(Fill fill)
 {
     GsfOutput *memory = gsf_output_memory_new();
-    GsfOutfile *container = open(memory);
+    GsfOutfile *container = gsf_outfile_msole_new(memory);
     fill(container);
     gsf_output_close(GSF_OUTPUT(container));
     g_object_unref(container);
@@ -69,67 +70,18 @@ QByteArray sheetXml(const QVector<QVariantList> &rows)
     return xml.toUtf8();
 }
 
-const char contentTypes[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-    "<Default Extension=\"rels\" "
-    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-    "<Override PartName=\"/xl/workbook.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-    "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-    "</Types>";
-
-const char packageRels[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-    "Target=\"xl/workbook.xml\"/></Relationships>";
-
-const char workbookXml[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<sheets><sheet name=\"Words\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-
-const char workbookRels[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
-
 } // namespace
 
 QByteArray xlsxWorkbook(const QVector<QVariantList> &rows)
 {
-    const auto openZip = [](GsfOutput *sink) { return gsf_outfile_zip_new(sink, nullptr); };
-    return containerBytes(openZip, [&](GsfOutfile *zip) {
-        addMember(zip, "[Content_Types].xml", contentTypes);
-        GsfOutfile *rels = GSF_OUTFILE(gsf_outfile_new_child(zip, "_rels", TRUE));
-        addMember(rels, ".rels", packageRels);
-        gsf_output_close(GSF_OUTPUT(rels));
-        g_object_unref(rels);
-        GsfOutfile *xl = GSF_OUTFILE(gsf_outfile_new_child(zip, "xl", TRUE));
-        addMember(xl, "workbook.xml", workbookXml);
-        GsfOutfile *xlRels = GSF_OUTFILE(gsf_outfile_new_child(xl, "_rels", TRUE));
-        addMember(xlRels, "workbook.xml.rels", workbookRels);
-        gsf_output_close(GSF_OUTPUT(xlRels));
-        g_object_unref(xlRels);
-        GsfOutfile *sheets = GSF_OUTFILE(gsf_outfile_new_child(xl, "worksheets", TRUE));
-        addMember(sheets, "sheet1.xml", sheetXml(rows));
-        gsf_output_close(GSF_OUTPUT(sheets));
-        g_object_unref(sheets);
-        gsf_output_close(GSF_OUTPUT(xl));
-        g_object_unref(xl);
-    });
+    QVector<ZipMember> members = workbookMembers(false);
+    members << ZipMember("xl/worksheets/sheet1.xml", sheetXml(rows));
+    return zipArchive(members);
 }
 
 QByteArray encryptedWorkbook()
 {
-    return containerBytes(gsf_outfile_msole_new, [](GsfOutfile *ole) {
+    return ole2Bytes([](GsfOutfile *ole) {
         addMember(ole, "EncryptionInfo", QByteArray(64, '\x04'));
         addMember(ole, "EncryptedPackage", QByteArray(4096, '\x5a'));
     });

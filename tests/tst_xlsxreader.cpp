@@ -2,7 +2,7 @@
 // every size (so that each token is also cut at every place a chunk may end), the text
 // decoding, and whole workbooks zipped in memory.
 
-#include <gsf/gsf.h> // before Qt: glib uses "signals" as a name
+#include "zipbuilder.h"
 
 #include "vocabulary/workbook.h"
 #include "vocabulary/xlsxtext.h"
@@ -92,29 +92,6 @@ QString tokenDump(const QByteArray &xml, const QStringList &attributes, int piec
 // grow for each tag, odd pieces, and all at once.
 const QVector<QPair<int, int>> piecesAndChunks = {
     {1, 4}, {2, 4}, {3, 7}, {5, 16}, {1 << 20, 1 << 16}};
-
-// A zip written into memory with libgsf, members deflated as Excel does it.
-QByteArray zipOf(const QVector<QPair<QByteArray, QByteArray>> &members)
-{
-    GsfOutput *memory = gsf_output_memory_new();
-    GsfOutfile *zip = gsf_outfile_zip_new(memory, nullptr);
-    for (const auto &[name, bytes] : members) {
-        GsfOutput *member = gsf_outfile_new_child_full(
-            zip, name.constData(), FALSE, "compression-level", GSF_ZIP_DEFLATED, nullptr);
-        gsf_output_write(member, gsize(bytes.size()),
-                         reinterpret_cast<const guint8 *>(bytes.constData()));
-        gsf_output_close(member);
-        g_object_unref(member);
-    }
-    gsf_output_close(GSF_OUTPUT(zip));
-    g_object_unref(zip);
-    gsf_output_close(memory);
-    const QByteArray bytes(
-        reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
-        int(gsf_output_size(memory)));
-    g_object_unref(memory);
-    return bytes;
-}
 
 const QByteArray transitional =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

@@ -103,6 +103,14 @@ QByteArray zipArchive(const QVector<ZipMember> &members)
     return archive;
 }
 
+QByteArray zipOf(const QVector<QPair<QByteArray, QByteArray>> &members)
+{
+    QVector<ZipMember> zipMembers;
+    for (const auto &[name, bytes] : members)
+        zipMembers << ZipMember(name, bytes);
+    return zipArchive(zipMembers);
+}
+
 QVector<ZipMember> workbookMembers(bool withSharedStrings)
 {
     const QByteArray relationships =

@@ -1,9 +1,11 @@
 #pragma once
 
-// Zip files built byte by byte, for containers no honest writer makes: members that
-// inflate to gigabytes from a few megabytes, and headers whose sizes lie.
+// Zip files built byte by byte: ordinary ones for small test workbooks, and containers no
+// honest writer makes: members that inflate to gigabytes from a few megabytes, and
+// headers whose sizes lie.
 
 #include <QByteArray>
+#include <QPair>
 #include <QVector>
 
 #include <cstdint>
@@ -29,6 +31,9 @@ struct ZipMember
 };
 
 QByteArray zipArchive(const QVector<ZipMember> &members);
+
+// An ordinary zip of (name, bytes) members, each deflated.
+QByteArray zipOf(const QVector<QPair<QByteArray, QByteArray>> &members);
 
 // The parts of a workbook around its first sheet, as members of zipArchive.
 QVector<ZipMember> workbookMembers(bool withSharedStrings);
