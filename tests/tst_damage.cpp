@@ -100,11 +100,12 @@ void TestDamage::damagedCopiesEndCleanly()
 void TestDamage::fuzzerFindingsEndCleanly_data()
 {
     QTest::addColumn<QString>("path");
+    // Hidden files (the folder's .keep) are left out by QDir::Files.
     const QDir dir(regressionsDir);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-        if (!name.startsWith('.'))
-            QTest::newRow(qPrintable(name)) << dir.filePath(name);
-    if (dir.entryList(QDir::Files).size() <= 1)
+    const QStringList findings = dir.entryList(QDir::Files, QDir::Name);
+    for (const QString &name : findings)
+        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    if (findings.isEmpty())
         QTest::newRow("none yet") << QString();
 }
 
