@@ -1,5 +1,6 @@
 // The window as it starts, 清零, and how handlers write to the result box.
 
+#include "app/appidentity.h"
 #include "drill/drillstate.h"
 #include "window/mainwindow.h"
 #include "window/mylineedit.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,11 +17,14 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <memory>
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -31,6 +36,9 @@ private Q_SLOTS:
     void startsWithEmptyDrillState();
     void takesItsIconFromTheWorkingFolder_data();
     void takesItsIconFromTheWorkingFolder();
+    void defaultIconIsTheInstalledThemeIcon();
+    void defaultIconIsBuiltInWithoutTheme();
+    void namesItselfToTheDesktop();
 
     void clearEmptiesFieldsAndState();
     void clearLeavesEnglishToChineseChecked();
@@ -43,6 +51,12 @@ private:
     DrillState *state = nullptr;
     MainWindow *window = nullptr;
 };
+
+void TestMainWindow::initTestCase()
+{
+    // As the program does right after making the application object.
+    applyDesktopIdentity();
+}
 
 void TestMainWindow::init()
 {
@@ -171,23 +185,111 @@ void TestMainWindow::takesItsIconFromTheWorkingFolder_data()
     QTest::newRow("not an image") << QByteArray("no icon here") << false;
 }
 
+namespace {
+
+// A main window made with FOLDER as the working folder, holding tes.ico with ICONBYTES
+// (no tes.ico when they are empty).
+std::unique_ptr<MainWindow> windowStartedIn(const QString &folder, const QByteArray &iconBytes,
+                                            DrillState &state)
+{
+    const QString startFolder = QDir::currentPath();
+    if (!QDir::setCurrent(folder))
+        return nullptr;
+    if (!iconBytes.isEmpty()) {
+        QFile icon(QStringLiteral("tes.ico"));
+        if (icon.open(QIODevice::WriteOnly))
+            icon.write(iconBytes);
+    }
+    auto window = std::make_unique<MainWindow>(state);
+    QDir::setCurrent(startFolder);
+    return window;
+}
+
+bool showsApplicationIcon(const QWidget &window)
+{
+    return window.windowIcon().cacheKey() == QApplication::windowIcon().cacheKey();
+}
+
+// A hicolor icon theme in FOLDER holding the program's 48 px icon, as installed.
+bool installThemeIcon(const QString &folder)
+{
+    QDir theme(folder + QStringLiteral("/hicolor"));
+    if (!theme.mkpath(QStringLiteral("48x48/apps")))
+        return false;
+    QFile index(theme.filePath(QStringLiteral("index.theme")));
+    if (!index.open(QIODevice::WriteOnly))
+        return false;
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+                "[48x48/apps]\nSize=48\nContext=Applications\nType=Threshold\n");
+    return QFile::copy(QStringLiteral(TARVENOLD_SOURCE_DIR "/src/app/icons/48.png"),
+                       theme.filePath(QStringLiteral("48x48/apps/%1.png").arg(applicationId())));
+}
+
+// Icon theme settings changed by a test and put back when it ends.
+struct IconThemeGuard
+{
+    const QString name = QIcon::themeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    ~IconThemeGuard()
+    {
+        QIcon::setThemeName(name);
+        QIcon::setThemeSearchPaths(searchPaths);
+        QApplication::setWindowIcon(applicationIcon());
+    }
+};
+
+} // namespace
+
 void TestMainWindow::takesItsIconFromTheWorkingFolder()
 {
     QFETCH(QByteArray, iconBytes);
     QFETCH(bool, ownIcon);
     QTemporaryDir folder;
-    const QString startFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder.path()));
-    if (!iconBytes.isEmpty()) {
-        QFile icon(QStringLiteral("tes.ico"));
-        QVERIFY(icon.open(QIODevice::WriteOnly));
-        icon.write(iconBytes);
-    }
     DrillState otherState;
-    MainWindow other(otherState);
-    QDir::setCurrent(startFolder);
+    const auto other = windowStartedIn(folder.path(), iconBytes, otherState);
+    QVERIFY(other);
 
-    QCOMPARE(!other.windowIcon().availableSizes().isEmpty(), ownIcon);
+    QCOMPARE(!showsApplicationIcon(*other), ownIcon);
+    QVERIFY(!other->windowIcon().availableSizes().isEmpty());
+}
+
+void TestMainWindow::defaultIconIsTheInstalledThemeIcon()
+{
+    IconThemeGuard guard;
+    QTemporaryDir icons;
+    QVERIFY(installThemeIcon(icons.path()));
+    QIcon::setThemeSearchPaths({icons.path()});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    applyDesktopIdentity();
+
+    QTemporaryDir folder;
+    DrillState otherState;
+    const auto other = windowStartedIn(folder.path(), QByteArray(), otherState);
+    QVERIFY(other);
+    QCOMPARE(other->windowIcon().name(), applicationId());
+    QVERIFY(other->windowIcon().availableSizes().contains(QSize(48, 48)));
+}
+
+void TestMainWindow::defaultIconIsBuiltInWithoutTheme()
+{
+    IconThemeGuard guard;
+    QIcon::setThemeSearchPaths({});
+    applyDesktopIdentity();
+
+    QTemporaryDir folder;
+    DrillState otherState;
+    const auto other = windowStartedIn(folder.path(), QByteArray(), otherState);
+    QVERIFY(other);
+    const QList<QSize> sizes = other->windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)));
+    QVERIFY(sizes.contains(QSize(256, 256)));
+}
+
+void TestMainWindow::namesItselfToTheDesktop()
+{
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.tarvenold.Tarvenold"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("tarvenold"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tarvenold1.0版"));
 }
 
 void TestMainWindow::clearEmptiesFieldsAndState()

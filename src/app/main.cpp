@@ -1,3 +1,4 @@
+#include "app/appidentity.h"
 #include "drill/drillstate.h"
 #include "window/mainwindow.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     // The drill state outlives the application object and the window.
     DrillState state;
     QApplication app(argc, argv);
+    applyDesktopIdentity();
 
     MainWindow window(state);
     window.show();

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# check-package.sh BUILD_DIR APP_ID: builds the Debian package with CPack into a temporary
+# folder and checks what it holds: the program, the desktop entry, the metainfo and the
+# icons under /usr, library dependencies read off the program, and a program that starts.
+# Skipped (77) where the Debian packaging tools are missing.
+set -euo pipefail
+build_dir=$1
+app_id=$2
+
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+if ! cpack -G DEB -B "$work" --config "$build_dir/CPackConfig.cmake" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    exit 1
+fi
+debs=("$work"/tarvenold_*.deb)
+[[ -f "${debs[0]}" ]] || { echo "no tarvenold_*.deb was made"; cat "$work/cpack.log"; exit 1; }
+deb=${debs[0]}
+echo "made $(basename "$deb")"
+
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "Depends: $depends"
+for library in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5 libgsf-1-114 libglib2.0-0; do
+    [[ ",$depends" == *", $library "* || ",$depends" == *", $library,"* || ",$depends" == *",$library "* ]] ||
+        fail "Depends lacks $library"
+done
+
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+for path in ./usr/bin/tarvenold \
+    "./usr/share/applications/$app_id.desktop" \
+    "./usr/share/metainfo/$app_id.metainfo.xml" \
+    "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"; do
+    grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
+done
+for size in 16 22 24 32 48 64 128 256 512; do
+    path="./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+    grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
+done
+unexpected=$(grep -vE '^\./usr/(bin/tarvenold|share/(applications|metainfo|icons)(/.*)?)?/?$|^\./$|^\./usr/(bin|share)/$' <<<"$contents" || true)
+[[ -z "$unexpected" ]] || fail "the package holds more than the program needs: $unexpected"
+
+# The packaged program starts and keeps running (it runs until its window is closed).
+dpkg-deb --extract "$deb" "$work/root"
+mkdir "$work/home"
+status=0
+(cd "$work/home" && QT_QPA_PLATFORM=offscreen timeout 3 "$work/root/usr/bin/tarvenold") || status=$?
+[[ $status -eq 124 ]] || fail "the packaged program ended with status $status instead of running"
+
+exit $((failures > 0))
