@@ -177,13 +177,8 @@ def write_streamed(archive, name, pieces):
             member.write(piece.encode("utf-8"))
 
 
-def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit(__doc__)
-    row_count, path = int(sys.argv[1]), sys.argv[2]
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) == 4 else 20240101)
-
-    rows = [(english_entry(rng), chinese_entry(rng)) for _ in range(row_count)]
+def write_workbook(path, rows):
+    """Writes ROWS, a list of (English, Chinese) pairs, as the first sheet of an .xlsx."""
     string_numbers = {}
     for row in rows:
         for text in row:
@@ -197,9 +192,17 @@ def main():
         write_streamed(archive, "xl/worksheets/sheet1.xml", worksheet(rows, string_numbers))
         write_streamed(archive, "xl/theme/theme1.xml", [THEME])
         write_streamed(archive, "xl/styles.xml", [STYLES])
-        write_streamed(archive, "xl/sharedStrings.xml", shared_strings(strings, 2 * row_count))
+        write_streamed(archive, "xl/sharedStrings.xml", shared_strings(strings, 2 * len(rows)))
         write_streamed(archive, "docProps/core.xml", [CORE])
         write_streamed(archive, "docProps/app.xml", [APP])
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    row_count, path = int(sys.argv[1]), sys.argv[2]
+    rng = random.Random(int(sys.argv[3]) if len(sys.argv) == 4 else 20240101)
+    write_workbook(path, [(english_entry(rng), chinese_entry(rng)) for _ in range(row_count)])
 
 
 if __name__ == "__main__":
