@@ -46,8 +46,21 @@ done
 unexpected=$(grep -vE '^\./usr/(bin/tarvenold|share/(applications|metainfo|icons)(/.*)?)?/?$|^\./$|^\./usr/(bin|share)/$' <<<"$contents" || true)
 [[ -z "$unexpected" ]] || fail "the package holds more than the program needs: $unexpected"
 
-# The packaged program starts and keeps running (it runs until its window is closed).
 dpkg-deb --extract "$deb" "$work/root"
+
+# The entry, the metainfo and the icon as they lie in the package find each other.
+entry=$work/root/usr/share/applications/$app_id.desktop
+[[ "$(grep -m1 '^Exec=' "$entry")" == "Exec=tarvenold" ]] || fail "the entry does not start tarvenold"
+icon=$(grep -m1 '^Icon=' "$entry" | cut -d= -f2)
+[[ -f "$work/root/usr/share/icons/hicolor/48x48/apps/$icon.png" ]] ||
+    fail "the entry's icon $icon is not in the package"
+grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+    "$work/root/usr/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not launch $app_id.desktop"
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate-tree --no-net "$work/root" >/dev/null || fail "appstreamcli validate-tree"
+fi
+
+# The packaged program starts and keeps running (it runs until its window is closed).
 mkdir "$work/home"
 status=0
 (cd "$work/home" && QT_QPA_PLATFORM=offscreen timeout 3 "$work/root/usr/bin/tarvenold") || status=$?
