@@ -79,6 +79,11 @@ QByteArray xlsxWorkbook(const QVector<QVariantList> &rows)
     return zipArchive(members);
 }
 
+QByteArray ole2Container(const char *streamName, const QByteArray &stream)
+{
+    return ole2Bytes([&](GsfOutfile *ole) { addMember(ole, streamName, stream); });
+}
+
 QByteArray encryptedWorkbook()
 {
     return ole2Bytes([](GsfOutfile *ole) {

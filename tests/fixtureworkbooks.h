@@ -11,6 +11,9 @@
 // text cell, a double a number cell, a null QVariant no cell at all.
 QByteArray xlsxWorkbook(const QVector<QVariantList> &rows);
 
+// An OLE2 container holding one stream, as Excel stores a workbook ("Workbook", "Book").
+QByteArray ole2Container(const char *streamName, const QByteArray &stream);
+
 // An OLE2 container laid out like a password-protected Office workbook.
 QByteArray encryptedWorkbook();
 

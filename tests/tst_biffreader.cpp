@@ -1,8 +1,7 @@
 // The .xls reader on small workbooks built record by record: the corners of BIFF that
 // the shared corpus does not pin down, each in the smallest stream that shows it.
 
-#include <gsf/gsf.h> // before Qt: glib uses "signals" as a name
-
+#include "fixtureworkbooks.h"
 #include "vocabulary/workbook.h"
 
 #include <QStringList>
@@ -158,28 +157,9 @@ QByteArray workbook8(const QByteArray &globals, const QByteArray &cells)
     return workbook8(globals, {{0, worksheet(cells)}});
 }
 
-// The stream inside an OLE2 container, as Excel stores it.
-QByteArray ole2(const char *streamName, const QByteArray &stream)
-{
-    GsfOutput *memory = gsf_output_memory_new();
-    GsfOutfile *container = gsf_outfile_msole_new(memory);
-    GsfOutput *member = gsf_outfile_new_child(container, streamName, FALSE);
-    gsf_output_write(member, gsize(stream.size()),
-                     reinterpret_cast<const guint8 *>(stream.constData()));
-    gsf_output_close(member);
-    g_object_unref(member);
-    gsf_output_close(GSF_OUTPUT(container));
-    g_object_unref(container); // closes the memory output too
-    const QByteArray bytes(
-        reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
-        int(gsf_output_size(memory)));
-    g_object_unref(memory);
-    return bytes;
-}
-
 QByteArray xls8(const QByteArray &stream)
 {
-    return ole2("Workbook", stream);
+    return ole2Container("Workbook", stream);
 }
 
 // ---- Reading ---------------------------------------------------------------------------
@@ -358,7 +338,7 @@ void TestBiffReader::firstWorksheet_data()
     QTest::newRow("only a chart sheet")
         << xls8(workbook8({}, {{2, worksheet(number(0, 0, 5), chartKind)}})) << QStringList{"0x0"};
     QTest::newRow("stream named in capitals")
-        << ole2("WORKBOOK", workbook8({}, {{0, wanted}})) << QStringList{"1x1", "0,0 1.0"};
+        << ole2Container("WORKBOOK", workbook8({}, {{0, wanted}})) << QStringList{"1x1", "0,0 1.0"};
 }
 
 void TestBiffReader::firstWorksheet()
@@ -398,7 +378,7 @@ void TestBiffReader::olderVersions_data()
     const QByteArray globals = bof5 + record(0x0042, u16(1253));
     const quint32 sheetOffset = quint32(globals.size() + boundSheet5(0).size() + eof().size());
     QTest::newRow("BIFF5 workbook")
-        << ole2("Book", globals + boundSheet5(sheetOffset) + eof() + sheet)
+        << ole2Container("Book", globals + boundSheet5(sheetOffset) + eof() + sheet)
         << QStringList{"1x2", "0,0 λέξη", "0,1 12.0"};
 }
 
