@@ -100,12 +100,17 @@ void TestDamage::damagedCopiesEndCleanly()
 void TestDamage::fuzzerFindingsEndCleanly_data()
 {
     QTest::addColumn<QString>("path");
-    // Hidden files (the folder's .keep) are left out by QDir::Files.
-    const QDir dir(regressionsDir);
-    const QStringList findings = dir.entryList(QDir::Files, QDir::Name);
-    for (const QString &name : findings)
-        QTest::newRow(qPrintable(name)) << dir.filePath(name);
-    if (findings.isEmpty())
+    // Our own findings, and those made from the shared workbooks, which stay beside the
+    // repository with them. Hidden files (the folder's .keep) are left out by QDir::Files.
+    int findings = 0;
+    for (const QString &folder : {regressionsDir, sharedDir + QStringLiteral("/findings")}) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+            QTest::newRow(qPrintable(name)) << dir.filePath(name);
+            ++findings;
+        }
+    }
+    if (findings == 0)
         QTest::newRow("none yet") << QString();
 }
 
