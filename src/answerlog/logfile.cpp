@@ -1,5 +1,7 @@
 #include "answerlog/logfile.h"
 
+#include "app/localeencoding.h"
+
 #include <QFile>
 #include <QTextCodec>
 
@@ -9,13 +11,6 @@
 #endif
 
 namespace {
-
-bool isPlainAscii(const QTextCodec *codec)
-{
-    const QByteArray name = codec->name().toUpper();
-    return codec->mibEnum() == 3 || name == "US-ASCII" || name == "ANSI_X3.4-1968" ||
-           name == "ASCII";
-}
 
 QString withNativeLineEnds(const QString &text)
 {
@@ -58,10 +53,7 @@ bool syncToDisk(QFile &file)
 
 QTextCodec *logCodec()
 {
-    QTextCodec *codec = QTextCodec::codecForLocale();
-    if (!codec || isPlainAscii(codec))
-        return QTextCodec::codecForMib(106); // UTF-8
-    return codec;
+    return localeEncoding();
 }
 
 QByteArray encodeLogText(const QString &text, QTextCodec *codec)

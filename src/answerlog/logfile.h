@@ -5,9 +5,7 @@
 
 class QTextCodec;
 
-// The encoding the log is written in: the locale's, except where that is plain ASCII
-// (the C locale on servers), which could not even hold the log's own Chinese words:
-// then UTF-8.
+// The encoding the log is written in: the locale's (see localeEncoding()).
 QTextCodec *logCodec();
 
 // Log text as bytes: native line ends, no byte-order mark. A character the encoding

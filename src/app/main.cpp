@@ -1,4 +1,5 @@
 #include "app/appidentity.h"
+#include "app/localeencoding.h"
 #include "drill/drillstate.h"
 #include "window/mainwindow.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     DrillState state;
     QApplication app(argc, argv);
     applyDesktopIdentity();
+    useLocaleEncoding();
 
     MainWindow window(state);
     window.show();

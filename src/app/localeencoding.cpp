@@ -1,0 +1,43 @@
+#include "app/localeencoding.h"
+
+#include <QTextCodec>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include <langinfo.h>
+#endif
+
+namespace {
+
+bool isPlainAscii(const QTextCodec *codec)
+{
+    const QByteArray name = codec->name().toUpper();
+    return codec->mibEnum() == 3 || name == "US-ASCII" || name == "ANSI_X3.4-1968" ||
+           name == "ASCII";
+}
+
+// Qt built with ICU takes its locale codec from ICU, which on Linux answers UTF-8 under
+// every locale, GBK and Big5 ones included; the C library reads the locale's own
+// character set. Elsewhere Qt's answer is the system's (the ANSI code page on Windows).
+QTextCodec *systemLocaleCodec()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (QTextCodec *codec = QTextCodec::codecForName(nl_langinfo(CODESET)))
+        return codec;
+#endif
+    return QTextCodec::codecForLocale();
+}
+
+} // namespace
+
+QTextCodec *localeEncoding()
+{
+    QTextCodec *codec = systemLocaleCodec();
+    if (!codec || isPlainAscii(codec))
+        return QTextCodec::codecForMib(106); // UTF-8
+    return codec;
+}
+
+void useLocaleEncoding()
+{
+    QTextCodec::setCodecForLocale(localeEncoding());
+}
