@@ -1,8 +1,9 @@
 // A drill through the real window under whatever locale this process was started in (the
 // locale test starts it under locales it generates). In the working folder: imports the
 // one workbook there, found by listing the folder as the file dialog does; in 汉译英,
-// grades "question" (right) and "questio" (wrong) for its one entry; exports. Prints, as UTF-8, one per line:
-// the path field, the result box after the import, the result box after the export.
+// grades "question" (right) and "questio" (wrong) for its one entry; exports. Prints, as
+// UTF-8, one per line: the path field, the result box after the import, the result box
+// after the export.
 
 #include "app/localeencoding.h"
 #include "windowfixture.h"

@@ -69,6 +69,10 @@ void TestGrading::similarity_data()
     QTest::newRow("astral 10, one replaced, same first unit")
         << astral(0, 9) + astral(100, 1) << astral(0, 10) << 0.9 << false;
     QTest::newRow("astral reordered") << astral(5, 1) + astral(4, 1) << astral(4, 2) << 1.0 << true;
+    // Workbook text can hold lone surrogates ("_xD800_"); each counts as itself.
+    QTest::newRow("unpaired surrogates, each itself")
+        << QChar(0xD800) + QStringLiteral("果") + QChar(0xDC00)
+        << QChar(0xD801) + QStringLiteral("果") + QChar(0xDC00) << 4.0 / 6 << false;
 }
 
 void TestGrading::similarity()
