@@ -1,6 +1,7 @@
 // The window as it starts, 清零, and how handlers write to the result box.
 
 #include "app/appidentity.h"
+#include "app/version.h"
 #include "drill/drillstate.h"
 #include "window/mainwindow.h"
 #include "window/mylineedit.h"
@@ -75,7 +76,7 @@ void TestMainWindow::cleanup()
 void TestMainWindow::startsAtItsPlaceWithItsTitle()
 {
     QCOMPARE(window->geometry(), QRect(300, 200, 500, 300));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Tarvenold1.0版"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tarvenold" TARVENOLD_VERSION "版"));
     QVERIFY(window->layout() == nullptr);
 }
 
@@ -98,7 +99,8 @@ void TestMainWindow::widgetsStandAsDrawn_data()
     row("jlb1", "QLabel", {10, 80, 120, 45}, "问题:", "宋体", 14, "");
     row("jlb2", "QLabel", {10, 115, 150, 45}, "回答:", "宋体", 14, "");
     row("jlb3", "QLabel", {10, 170, 120, 45}, "结果:", "宋体", 14, "");
-    row("jlb4", "QLabel", {370, 265, 150, 45}, "Tarvenold 1.0", "楷书", 12, "color:red");
+    row("jlb4", "QLabel", {370, 265, 150, 45}, "Tarvenold " TARVENOLD_VERSION, "楷书", 12,
+        "color:red");
     row("jtf1", "QLineEdit", {120, 15, 370, 30}, "", "宋体", 14, "");
     row("jtf2", "QLineEdit", {70, 90, 420, 30}, "", "楷体", 14, "");
     row("jtf3", "MyLineEdit", {70, 125, 420, 30}, "", "楷体", 14, "");
@@ -289,7 +291,7 @@ void TestMainWindow::namesItselfToTheDesktop()
 {
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.tarvenold.Tarvenold"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("tarvenold"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Tarvenold1.0版"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tarvenold" TARVENOLD_VERSION "版"));
 }
 
 void TestMainWindow::clearEmptiesFieldsAndState()

@@ -1,5 +1,7 @@
 #include "app/appidentity.h"
 
+#include "app/version.h"
+
 #include <QApplication>
 
 // The library's resources are not registered by themselves when it is linked statically.

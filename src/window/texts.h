@@ -2,12 +2,14 @@
 
 // Every word the learner can see, and the program's fixed file names, in one place.
 
+#include "app/version.h"
+
 #include <QString>
 
 namespace texts {
 
-inline const QString windowTitle = QStringLiteral("Tarvenold1.0版");
-inline const QString credit = QStringLiteral("Tarvenold 1.0");
+inline const QString windowTitle = QStringLiteral("Tarvenold" TARVENOLD_VERSION "版");
+inline const QString credit = QStringLiteral("Tarvenold " TARVENOLD_VERSION);
 
 inline const QString questionCaption = QStringLiteral("问题:");
 inline const QString answerCaption = QStringLiteral("回答:");
