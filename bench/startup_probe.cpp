@@ -1,6 +1,7 @@
 // tarvenold-startup-probe window|empty: starts like the program does, shows either the
 // main window or an empty QWidget, and exits as soon as the window is first exposed.
 
+#include "app/highdpi.h"
 #include "drill/drillstate.h"
 #include "window/mainwindow.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
 {
     const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
     DrillState state;
+    scaleWithTheDesktop();
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
     if (empty) {

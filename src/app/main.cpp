@@ -1,4 +1,5 @@
 #include "app/appidentity.h"
+#include "app/highdpi.h"
 #include "app/localeencoding.h"
 #include "drill/drillstate.h"
 #include "window/mainwindow.h"
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     // The drill state outlives the application object and the window.
     DrillState state;
+    scaleWithTheDesktop();
     QApplication app(argc, argv);
     applyDesktopIdentity();
     useLocaleEncoding();

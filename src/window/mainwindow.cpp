@@ -55,6 +55,7 @@ MainWindow::MainWindow(DrillState &state, QWidget *parent)
     setIconIfReadable(this, texts::iconFileName);
 
     createWidgets();
+    describeForScreenReaders();
     connectButtons();
 
     w.jtf3->setFocus();
@@ -86,6 +87,22 @@ void MainWindow::createWidgets()
     w.jb3 = place<QPushButton>(this, "jb3", {240, 250, 90, 40}, texts::clearButton, f1, blue);
     w.btn1 = place<QRadioButton>(this, "btn1", {100, 55, 160, 30}, texts::chineseToEnglish, f3);
     w.btn2 = place<QRadioButton>(this, "btn2", {300, 55, 160, 30}, texts::englishToChinese, f3);
+}
+
+void MainWindow::describeForScreenReaders()
+{
+    // Each caption names the field beside it, so a screen reader says "问题:" for the
+    // question field rather than "text"; buddies change neither the Tab order nor a key.
+    w.jlb1->setBuddy(w.jtf2);
+    w.jlb2->setBuddy(w.jtf3);
+    w.jlb3->setBuddy(w.jtf4);
+
+    setAccessibleDescription(texts::windowDescription);
+    w.jtf1->setAccessibleName(texts::pathFieldName);
+    w.jtf1->setAccessibleDescription(texts::pathFieldDescription);
+    w.jtf3->setAccessibleDescription(texts::answerFieldDescription);
+    w.jtf4->setAccessibleName(texts::resultBoxName);
+    w.jtf4->setAccessibleDescription(texts::resultBoxDescription);
 }
 
 void MainWindow::connectButtons()

@@ -37,6 +37,7 @@ public:
 
 private:
     void createWidgets();
+    void describeForScreenReaders();
     void connectButtons();
 
     DrillState &drill;

@@ -16,6 +16,9 @@ void clearBox(QTextEdit *box)
 
 void insertIntoBox(QTextEdit *box, const QString &message)
 {
+    // A screen reader is told of the message by QTextEdit itself: it sends a text-inserted
+    // event with the message (after a text-removed one when the box was cleared), whether or
+    // not the box has the focus.
     box->insertPlainText(message);
 }
 

@@ -22,6 +22,18 @@ inline const QString clearButton = QStringLiteral("清零");
 inline const QString chineseToEnglish = QStringLiteral("汉译英");
 inline const QString englishToChinese = QStringLiteral("英译汉");
 
+// What a screen reader says of the window and of the fields no caption names. The captions
+// name the question, answer and result fields.
+inline const QString windowDescription = QStringLiteral(
+    "英语单词听写练习: 先点击\"excel文件\"导入单词表, 然后在回答框中按下或右方向键出题, "
+    "输入答案后按回车键判定, 按上或左方向键查看已回答的题目; 判定结果和提示显示在结果框中");
+inline const QString pathFieldName = QStringLiteral("excel文件路径");
+inline const QString pathFieldDescription = QStringLiteral("最近一次导入的excel文件的路径");
+inline const QString answerFieldDescription =
+    QStringLiteral("按下或右方向键出题, 按回车键判定, 按上或左方向键查看已回答的题目");
+inline const QString resultBoxName = QStringLiteral("结果");
+inline const QString resultBoxDescription = QStringLiteral("显示每道题的判定结果和各项操作的提示");
+
 // Drill feedback (red).
 inline const QString answerPrompt = QStringLiteral("请回答当前问题!");
 inline const QString correctVerdict = QStringLiteral("回答正确!");
