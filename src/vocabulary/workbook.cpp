@@ -1,8 +1,8 @@
 #include "vocabulary/gsfobject.h" // before Qt: see gsfobject.h
 
-#include "vocabulary/biffreader.h"
 #include "vocabulary/workbook.h"
-#include "vocabulary/xlsxreader.h"
+#include "vocabulary/xls/biffreader.h"
+#include "vocabulary/xlsx/xlsxreader.h"
 
 #include <QFile>
 #include <QFileInfo>

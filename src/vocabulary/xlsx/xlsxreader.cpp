@@ -1,8 +1,8 @@
-#include "vocabulary/xlsxreader.h"
+#include "vocabulary/xlsx/xlsxreader.h"
 
-#include "vocabulary/xlsxpackage.h"
-#include "vocabulary/xlsxsharedstrings.h"
-#include "vocabulary/xlsxworksheet.h"
+#include "vocabulary/xlsx/xlsxpackage.h"
+#include "vocabulary/xlsx/xlsxsharedstrings.h"
+#include "vocabulary/xlsx/xlsxworksheet.h"
 
 namespace {
 

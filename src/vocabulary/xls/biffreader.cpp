@@ -1,7 +1,7 @@
-#include "vocabulary/biffreader.h" // before Qt: see gsfobject.h
+#include "vocabulary/xls/biffreader.h" // before Qt: see gsfobject.h
 
-#include "vocabulary/biffrecords.h"
 #include "vocabulary/celltext.h"
+#include "vocabulary/xls/biffrecords.h"
 
 #include <QByteArray>
 #include <QTextCodec>

@@ -2,7 +2,7 @@
 
 #include "vocabulary/gsfobject.h" // before Qt: see gsfobject.h
 #include "vocabulary/workbook.h"
-#include "vocabulary/xmlscanner.h"
+#include "vocabulary/xlsx/xmlscanner.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "vocabulary/xlsxpackage.h"
+#include "vocabulary/xlsx/xlsxpackage.h"
 
 #include <algorithm>
 #include <cstring>

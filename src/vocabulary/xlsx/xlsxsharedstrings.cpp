@@ -1,7 +1,7 @@
-#include "vocabulary/xlsxsharedstrings.h"
+#include "vocabulary/xlsx/xlsxsharedstrings.h"
 
-#include "vocabulary/xlsxtext.h"
-#include "vocabulary/xmlscanner.h"
+#include "vocabulary/xlsx/xlsxtext.h"
+#include "vocabulary/xlsx/xmlscanner.h"
 
 #include <algorithm>
 #include <cstdlib>

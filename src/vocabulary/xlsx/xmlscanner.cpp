@@ -1,4 +1,4 @@
-#include "vocabulary/xmlscanner.h"
+#include "vocabulary/xlsx/xmlscanner.h"
 
 #include <algorithm>
 #include <cstring>

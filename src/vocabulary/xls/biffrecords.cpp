@@ -1,4 +1,4 @@
-#include "vocabulary/biffrecords.h"
+#include "vocabulary/xls/biffrecords.h"
 
 #include "vocabulary/sheettable.h"
 
