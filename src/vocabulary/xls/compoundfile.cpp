@@ -239,10 +239,13 @@ bool CompoundFile::appendTableSector(std::uint32_t sector, std::vector<std::uint
 bool CompoundFile::readDirectory()
 {
     std::vector<std::uint32_t> chain;
-    if (!chainOf(allocationTable, le32(header + 0x30), wholeChain, sectorsInFile, chain))
+    bool cutByEnd = false;
+    if (!chainOf(allocationTable, le32(header + 0x30), wholeChain, sectorsInFile, chain, &cutByEnd))
         return false;
+    const std::uint64_t chainBytes = std::uint64_t(chain.size()) << sectorShift;
     ChainedSectors directory(*file, std::uint64_t(1) << sectorShift, sectorShift, std::move(chain),
                              wholeChain);
+    directoryCut = cutByEnd || directory.size() < chainBytes;
     std::uint8_t root[directoryEntryBytes];
     if (!directory.readAt(0, root, sizeof root))
         return fail(QStringLiteral("the directory cannot be read"));
@@ -269,6 +272,10 @@ bool CompoundFile::readDirectory()
 bool CompoundFile::visitDirectoryEntry(RandomAccessBytes &directory, std::uint32_t index,
                                        std::vector<std::uint32_t> &pending)
 {
+    // Entries lost with the end of a file cut short are passed over: the workbook's stream
+    // may well be among those that are left.
+    if (index >= visitedEntries.size() && directoryCut)
+        return true;
     if (index >= visitedEntries.size())
         return fail(QStringLiteral("a directory entry links to entry %1 of %2")
                         .arg(index)
@@ -321,7 +328,7 @@ bool CompoundFile::openMiniStream()
 // it needed. A link outside the table, to a special sector or in a circle is damage.
 bool CompoundFile::chainOf(const std::vector<std::uint32_t> &table, std::uint32_t first,
                            std::uint64_t sectorsWanted, std::uint64_t sectorsPresent,
-                           std::vector<std::uint32_t> &chain)
+                           std::vector<std::uint32_t> &chain, bool *cutByEnd)
 {
     chain.clear();
     std::vector<bool> visited(table.size(), false);
@@ -335,8 +342,11 @@ bool CompoundFile::chainOf(const std::vector<std::uint32_t> &table, std::uint32_
             return fail(QStringLiteral("a sector chain leads to sector %1, outside its table of %2")
                             .arg(sector)
                             .arg(table.size()));
-        if (sector >= sectorsPresent)
+        if (sector >= sectorsPresent) {
+            if (cutByEnd)
+                *cutByEnd = true;
             return true;
+        }
         if (visited[sector])
             return fail(QStringLiteral("a sector chain runs in a circle"));
         visited[sector] = true;

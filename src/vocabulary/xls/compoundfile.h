@@ -63,7 +63,7 @@ private:
     bool openMiniStream();
     bool chainOf(const std::vector<std::uint32_t> &table, std::uint32_t first,
                  std::uint64_t sectorsWanted, std::uint64_t sectorsPresent,
-                 std::vector<std::uint32_t> &chain);
+                 std::vector<std::uint32_t> &chain, bool *cutByEnd = nullptr);
     bool fail(const QString &why);
 
     RandomAccessBytes *file = nullptr;
@@ -79,6 +79,7 @@ private:
     std::uint64_t rootSize = 0;
     std::unique_ptr<RandomAccessBytes> miniStream;
     std::vector<bool> visitedEntries;
+    bool directoryCut = false; // by the end of the file
     std::vector<Stream> topStreams;
     QString error;
 };

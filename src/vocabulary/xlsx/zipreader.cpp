@@ -26,6 +26,14 @@ constexpr std::size_t localHeaderBytes = 30;
 constexpr std::uint16_t zip64ExtraField = 0x0001;
 constexpr std::size_t inputChunkBytes = 64 * 1024;
 
+// A fuzzing build leaves checksums unchecked: the fuzzer's changes to a member's data should
+// reach the XML scanner, not stop at the checksum.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool checksumsChecked = false;
+#else
+constexpr bool checksumsChecked = true;
+#endif
+
 std::uint32_t le16(const std::uint8_t *p)
 {
     return std::uint32_t(p[0] | (p[1] << 8));
@@ -295,7 +303,7 @@ std::ptrdiff_t ZipMemberReader::delivered(const char *data, std::size_t count, b
             return fail(QStringLiteral("the member holds %1 of its declared %2 bytes")
                             .arg(inflated)
                             .arg(entry.size));
-        if (crc != entry.crc)
+        if (checksumsChecked && crc != entry.crc)
             return fail(QStringLiteral("the member's checksum does not match its data"));
     }
     return std::ptrdiff_t(count);
