@@ -40,6 +40,16 @@ std::uint64_t sectorsFor(std::uint64_t bytes, int shift)
     return (bytes >> shift) + ((bytes & ((std::uint64_t(1) << shift) - 1)) != 0);
 }
 
+// UTF-16, up to 31 characters and a NUL; the length field counts bytes with the NUL.
+QString entryName(const std::uint8_t *entry)
+{
+    const std::size_t units = std::min<std::size_t>(le16(entry + 0x40) / 2, 32);
+    QString name;
+    for (std::size_t i = 0; i < units && le16(entry + 2 * i) != 0; ++i)
+        name += QChar(char16_t(le16(entry + 2 * i)));
+    return name;
+}
+
 // A stream laid out in a chain of equal sectors of other bytes: of the file, whose sector
 // 0 follows the header, or of the mini stream.
 class ChainedSectors : public RandomAccessBytes
@@ -146,8 +156,8 @@ bool CompoundFile::readHeader()
         return fail(QStringLiteral("the file does not start with a compound file's signature"));
     sectorShift = int(le16(header + 0x1E));
     miniSectorShift = int(le16(header + 0x20));
-    // Excel writes sectors of 512 bytes (version 3) or 4096 (version 4); no larger sector
-    // was ever written, and a smaller one would overlap the header.
+    // Excel writes sectors of 512 bytes (version 3) or 4096 (version 4). Others up to 64 KiB
+    // are read as they come; a sector smaller than the header would overlap it.
     if (sectorShift < 9 || sectorShift > 16)
         return fail(QStringLiteral("sectors of 2^%1 bytes").arg(sectorShift));
     if (miniSectorShift < 2 || miniSectorShift > sectorShift)
@@ -290,13 +300,8 @@ bool CompoundFile::visitDirectoryEntry(RandomAccessBytes &directory, std::uint32
     pending.push_back(le32(entry + 0x44));
     if (entry[0x42] != StreamEntry)
         return true;
-    // The name: UTF-16, up to 31 characters and a NUL, its length in bytes with the NUL.
-    const std::size_t units = std::min<std::size_t>(le16(entry + 0x40) / 2, 32);
-    QString name;
-    for (std::size_t i = 0; i < units && le16(entry + 2 * i) != 0; ++i)
-        name += QChar(char16_t(le16(entry + 2 * i)));
     const std::uint64_t size = sectorShift == 9 ? le32(entry + 0x78) : le64(entry + 0x78);
-    topStreams.push_back({name, le32(entry + 0x74), size});
+    topStreams.push_back({entryName(entry), le32(entry + 0x74), size});
     return true;
 }
 

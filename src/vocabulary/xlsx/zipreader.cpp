@@ -74,6 +74,27 @@ void readZip64Extra(const std::uint8_t *extra, std::size_t size, ZipEntry &entry
     }
 }
 
+// One entry of the central directory; returns its length, 0 where the bytes end inside it.
+std::size_t readCentralHeader(const std::uint8_t *header, std::size_t available, ZipEntry &entry)
+{
+    if (available < centralHeaderBytes)
+        return 0;
+    const std::size_t nameBytes = le16(header + 28);
+    const std::size_t extraBytes = le16(header + 30);
+    const std::size_t entryBytes = centralHeaderBytes + nameBytes + extraBytes + le16(header + 32);
+    if (available < entryBytes)
+        return 0;
+    entry.flags = std::uint16_t(le16(header + 8));
+    entry.method = std::uint16_t(le16(header + 10));
+    entry.crc = le32(header + 16);
+    entry.compressedSize = le32(header + 20);
+    entry.size = le32(header + 24);
+    entry.localHeaderOffset = le32(header + 42);
+    entry.name.assign(reinterpret_cast<const char *>(header + centralHeaderBytes), nameBytes);
+    readZip64Extra(header + centralHeaderBytes + nameBytes, extraBytes, entry);
+    return entryBytes;
+}
+
 } // namespace
 
 bool ZipArchive::open(RandomAccessBytes &file)
@@ -146,25 +167,11 @@ bool ZipArchive::readDirectory(const Directory &directory)
         return fail(QStringLiteral("the central directory cannot be read"));
     std::size_t at = 0;
     while (at + 4 <= table.size() && le32(table.data() + at) == CentralHeader) {
-        const std::uint8_t *header = table.data() + at;
-        if (table.size() - at < centralHeaderBytes)
-            return fail(QStringLiteral("the central directory is cut off"));
-        const std::size_t nameBytes = le16(header + 28);
-        const std::size_t extraBytes = le16(header + 30);
-        const std::size_t entryBytes =
-            centralHeaderBytes + nameBytes + extraBytes + le16(header + 32);
-        if (table.size() - at < entryBytes)
-            return fail(QStringLiteral("the central directory is cut off"));
         ZipEntry entry;
-        entry.flags = std::uint16_t(le16(header + 8));
-        entry.method = std::uint16_t(le16(header + 10));
-        entry.crc = le32(header + 16);
-        entry.compressedSize = le32(header + 20);
-        entry.size = le32(header + 24);
-        entry.localHeaderOffset = le32(header + 42);
-        const char *name = reinterpret_cast<const char *>(header + centralHeaderBytes);
-        entry.name.assign(name, nameBytes);
-        readZip64Extra(header + centralHeaderBytes + nameBytes, extraBytes, entry);
+        const std::size_t entryBytes =
+            readCentralHeader(table.data() + at, table.size() - at, entry);
+        if (entryBytes == 0)
+            return fail(QStringLiteral("the central directory is cut off"));
         members.push_back(std::move(entry));
         at += entryBytes;
     }
@@ -212,7 +219,6 @@ std::ptrdiff_t ZipMemberReader::read(char *into, std::size_t capacity)
     return entry.method == Stored ? readStored(into, capacity) : readDeflated(into, capacity);
 }
 
-// Finds the member's data behind its local header, which must name the same member.
 bool ZipMemberReader::start()
 {
     started = true;
@@ -224,6 +230,19 @@ bool ZipMemberReader::start()
         return refuse(QStringLiteral("the member declares %1 bytes").arg(entry.size));
     if (entry.method == Stored && entry.size != entry.compressedSize)
         return refuse(QStringLiteral("a stored member's two sizes differ"));
+    if (!findData())
+        return false;
+    if (entry.method == Deflated) {
+        inflater = std::make_unique<Inflater>();
+        if (!inflater->initialised)
+            return refuse(QStringLiteral("the inflater cannot start"));
+    }
+    return true;
+}
+
+// The member's data follows its local header, which must name the same member.
+bool ZipMemberReader::findData()
+{
     std::uint8_t header[localHeaderBytes];
     if (!file.readAt(entry.localHeaderOffset, header, sizeof header) || le32(header) != LocalHeader)
         return refuse(QStringLiteral("the member's local header is missing"));
@@ -235,11 +254,6 @@ bool ZipMemberReader::start()
     dataOffset = entry.localHeaderOffset + localHeaderBytes + nameBytes + le16(header + 28);
     if (!file.holds(dataOffset, entry.compressedSize))
         return refuse(QStringLiteral("the member runs past the end of the file"));
-    if (entry.method == Deflated) {
-        inflater = std::make_unique<Inflater>();
-        if (!inflater->initialised)
-            return refuse(QStringLiteral("the inflater cannot start"));
-    }
     return true;
 }
 

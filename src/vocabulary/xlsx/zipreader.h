@@ -87,6 +87,7 @@ private:
     struct Inflater;
 
     bool start();
+    bool findData();
     std::ptrdiff_t readStored(char *into, std::size_t capacity);
     std::ptrdiff_t readDeflated(char *into, std::size_t capacity);
     bool refillInput();
