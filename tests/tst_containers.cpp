@@ -31,7 +31,8 @@ quint32 le32At(const QByteArray &bytes, int at)
 
 QByteArray patched32(QByteArray bytes, int at, quint32 value)
 {
-    qToLittleEndian(value, bytes.data() + at);
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
     return bytes;
 }
 
