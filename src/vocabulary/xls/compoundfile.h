@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// The signature that a compound file starts with.
+extern const unsigned char compoundFileMagic[8];
+
 // The OLE2 compound file that holds an .xls workbook (and an encrypted .xlsx): a small
 // file system of fixed-size sectors (512 or 4096 bytes) chained through an allocation
 // table, small streams kept in 64-byte sectors of a mini stream with a table of its own,
@@ -18,10 +21,8 @@
 // A damaged or hostile file is refused with a reason, never read outside its bytes: every
 // sector chain is walked with a bound and a check for cycles, every sector number and
 // offset is checked against the file, and every table grows only with sectors that are
-// actually in the file, whatever the header declares.
-// The signature that the file starts with.
-extern const unsigned char compoundFileMagic[8];
-
+// actually in the file, whatever the header declares. A file cut short is read as far as
+// it goes: the workbook reader then finds whether its stream is whole.
 class CompoundFile
 {
 public:
@@ -36,8 +37,6 @@ public:
     // file is no sound compound file (errorText() says why). The file must outlive this.
     bool open(RandomAccessBytes &file);
 
-    // The streams at the top of the directory, in the order the directory tree gives.
-    const std::vector<Stream> &streams() const { return topStreams; }
     // The stream of this name, ignoring letter case (writers spell the workbook stream
     // "Workbook", "WORKBOOK" or "book"); null where there is none.
     const Stream *findStream(std::string_view asciiName) const;

@@ -16,8 +16,8 @@
 //
 // Nothing is allocated from a size the file declares: the directory is read only where it
 // lies within the file, and a member is inflated through fixed buffers. A member's
-// declared size is trusted no further than a cap: inflating past it, falling short of it
-// or a checksum that does not match is a damaged member.
+// declared size, itself capped, bounds how much is inflated: data that runs past it, falls
+// short of it or does not match the checksum makes a damaged member.
 
 struct ZipEntry
 {
