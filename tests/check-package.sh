@@ -30,7 +30,7 @@ echo "made $(basename "$deb")"
 
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
-for library in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5 libgsf-1-114 libglib2.0-0; do
+for library in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5 zlib1g; do
     [[ ",$depends" == *", $library "* || ",$depends" == *", $library,"* || ",$depends" == *",$library "* ]] ||
         fail "Depends lacks $library"
 done

@@ -1,35 +1,10 @@
-#include <gsf/gsf.h> // before Qt: glib uses "signals" as a name
-
 #include "fixtureworkbooks.h"
+#include "ole2builder.h"
 #include "zipbuilder.h"
 
 #include <QFile>
 
 namespace {
-
-void addMember(GsfOutfile *container, const char *name, const QByteArray &bytes)
-{
-    GsfOutput *member = gsf_outfile_new_child(container, name, FALSE);
-    gsf_output_write(member, gsize(bytes.size()),
-                     reinterpret_cast<const guint8 *>(bytes.constData()));
-    gsf_output_close(member);
-    g_object_unref(member);
-}
-
-// An OLE2 container written into memory; fill() adds the members.
-template <typename Fill> QByteArray ole2Bytes(Fill fill)
-{
-    GsfOutput *memory = gsf_output_memory_new();
-    GsfOutfile *container = gsf_outfile_msole_new(memory);
-    fill(container);
-    gsf_output_close(GSF_OUTPUT(container));
-    g_object_unref(container);
-    const QByteArray bytes(
-        reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
-        int(gsf_output_size(memory)));
-    g_object_unref(memory);
-    return bytes;
-}
 
 QString escapedXml(const QString &text)
 {
@@ -81,15 +56,13 @@ QByteArray xlsxWorkbook(const QVector<QVariantList> &rows)
 
 QByteArray ole2Container(const char *streamName, const QByteArray &stream)
 {
-    return ole2Bytes([&](GsfOutfile *ole) { addMember(ole, streamName, stream); });
+    return compoundFile({{streamName, stream}});
 }
 
 QByteArray encryptedWorkbook()
 {
-    return ole2Bytes([](GsfOutfile *ole) {
-        addMember(ole, "EncryptionInfo", QByteArray(64, '\x04'));
-        addMember(ole, "EncryptedPackage", QByteArray(4096, '\x5a'));
-    });
+    return compoundFile({{"EncryptionInfo", QByteArray(64, '\x04')},
+                         {"EncryptedPackage", QByteArray(4096, '\x5a')}});
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes)

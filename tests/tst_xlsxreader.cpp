@@ -5,8 +5,8 @@
 #include "zipbuilder.h"
 
 #include "vocabulary/workbook.h"
-#include "vocabulary/xlsxtext.h"
-#include "vocabulary/xmlscanner.h"
+#include "vocabulary/xlsx/xlsxtext.h"
+#include "vocabulary/xlsx/xmlscanner.h"
 
 #include <QTest>
 

@@ -28,9 +28,16 @@ struct ZipMember
     // Sizes written into the headers instead of the true ones, where set.
     std::int64_t declaredSize = -1;
     std::int64_t declaredCompressedSize = -1;
+    std::int64_t declaredCrc = -1;
+    bool stored = false;         // the bytes as they are instead of deflated
+    bool dataDescriptor = false; // zeros in the local header, the true values after the data
+    bool encrypted = false;      // flagged so; the bytes stay as they are
+    QByteArray localName;        // the local header's name, where it differs
 };
 
-QByteArray zipArchive(const QVector<ZipMember> &members);
+// A zip of the members; with zip64, every size and offset in a Zip64 field and the Zip64
+// end records before the end record.
+QByteArray zipArchive(const QVector<ZipMember> &members, bool zip64 = false);
 
 // An ordinary zip of (name, bytes) members, each deflated.
 QByteArray zipOf(const QVector<QPair<QByteArray, QByteArray>> &members);

@@ -1,5 +1,6 @@
-#include "vocabulary/biffrecords.h"
+#include "vocabulary/xls/biffrecords.h"
 
+#include "vocabulary/randomaccessbytes.h"
 #include "vocabulary/sheettable.h"
 
 #include <algorithm>
@@ -25,9 +26,8 @@ double f64(const std::uint8_t *p)
     return value;
 }
 
-RecordStream::RecordStream(GsfInput *input)
-    : input(input), streamSize(std::uint64_t(std::max<gsf_off_t>(gsf_input_size(input), 0))),
-      chunk(chunkCapacity)
+RecordStream::RecordStream(RandomAccessBytes &input)
+    : input(input), streamSize(input.size()), chunk(chunkCapacity)
 {
 }
 
@@ -93,14 +93,7 @@ bool RecordStream::refill()
     const std::size_t wanted = std::size_t(std::min<std::uint64_t>(chunk.size() - chunkUsed, left));
     if (wanted == 0)
         return true;
-    if (gsf_input_tell(input) != gsf_off_t(position) &&
-        gsf_input_seek(input, gsf_off_t(position), G_SEEK_SET)) {
-        stopped = Stop::ReadFailed;
-        return false;
-    }
-    // libgsf can report success without filling the buffer on a corrupt container.
-    std::memset(chunk.data() + chunkUsed, 0, wanted);
-    if (!gsf_input_read(input, wanted, chunk.data() + chunkUsed)) {
+    if (!input.readAt(position, chunk.data() + chunkUsed, wanted)) {
         stopped = Stop::ReadFailed;
         return false;
     }

@@ -1,6 +1,6 @@
-#include "vocabulary/xlsxtext.h"
+#include "vocabulary/xlsx/xlsxtext.h"
 
-#include "vocabulary/xmlscanner.h"
+#include "vocabulary/xlsx/xmlscanner.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,13 +1,18 @@
-#include "vocabulary/xlsxsharedstrings.h"
+#include "vocabulary/xlsx/xlsxsharedstrings.h"
 
-#include "vocabulary/xlsxtext.h"
-#include "vocabulary/xmlscanner.h"
+#include "vocabulary/xlsx/xlsxtext.h"
+#include "vocabulary/xlsx/xmlscanner.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#endif
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -22,11 +27,25 @@ std::uint32_t blockStartAfter(std::uint32_t offset, std::uint32_t blockUnits)
 // A huge page on x86-64 and on most arm64 systems.
 constexpr std::size_t largePageBytes = std::size_t(2) << 20;
 
+// Windows' C library has no aligned_alloc(), but a pair of its own.
+void *allocateAligned(std::size_t alignment, std::size_t bytes)
+{
+#ifdef _WIN32
+    return _aligned_malloc(bytes, alignment);
+#else
+    return std::aligned_alloc(alignment, bytes);
+#endif
+}
+
 } // namespace
 
 void SharedStrings::FreeMemory::operator()(void *memory) const
 {
+#ifdef _WIN32
+    _aligned_free(memory);
+#else
     std::free(memory);
+#endif
 }
 
 // A table of a million strings is read once and then looked up in an order all over it:
@@ -37,7 +56,7 @@ SharedStrings::LargeArray<Unit> SharedStrings::allocateLarge(std::size_t units)
 {
     const std::size_t pages = (units * sizeof(Unit) + largePageBytes - 1) / largePageBytes;
     const std::size_t bytes = pages * largePageBytes;
-    void *memory = std::aligned_alloc(largePageBytes, bytes);
+    void *memory = allocateAligned(largePageBytes, bytes);
     if (!memory)
         throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE

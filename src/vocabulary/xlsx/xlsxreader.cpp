@@ -1,21 +1,23 @@
-#include "vocabulary/xlsxreader.h"
+#include "vocabulary/xlsx/xlsxreader.h"
 
-#include "vocabulary/xlsxpackage.h"
-#include "vocabulary/xlsxsharedstrings.h"
-#include "vocabulary/xlsxworksheet.h"
+#include "vocabulary/xlsx/xlsxpackage.h"
+#include "vocabulary/xlsx/xlsxsharedstrings.h"
+#include "vocabulary/xlsx/xlsxworksheet.h"
 
 namespace {
 
 // Opens a part and hands its stream to `read`; what goes wrong names the part.
 template <typename Read>
-WorkbookResult readPart(GsfInfile *zip, const std::string &partName, WorkbookProblem whenMissing,
-                        Read read)
+WorkbookResult readPart(const ZipArchive &zip, const std::string &partName,
+                        WorkbookProblem whenMissing, Read read)
 {
     const QString name = QString::fromUtf8(partName.data(), int(partName.size()));
-    GsfPtr<GsfInput> member = openPart(zip, partName);
+    const ZipEntry *member = findPart(zip, partName);
     if (!member)
         return {whenMissing, QStringLiteral("the package has no part %1").arg(name)};
-    ZipPartSource source(member.get());
+    if (member->isEncrypted())
+        return {WorkbookProblem::Encrypted, name + QStringLiteral(" is encrypted")};
+    ZipPartSource source(zip, *member);
     WorkbookResult result = read(source);
     if (!result.ok())
         result.detail = name + QStringLiteral(": ") + result.detail;
@@ -83,7 +85,7 @@ WorkbookResult findFirstWorksheet(const std::vector<std::string> &sheetIds,
 
 } // namespace
 
-WorkbookResult readXlsxWorkbook(GsfInfile *zip, SheetTable &table)
+WorkbookResult readXlsxWorkbook(const ZipArchive &zip, SheetTable &table)
 {
     std::vector<Relationship> packageRelationships;
     WorkbookResult result = readPart(

@@ -1,9 +1,9 @@
-#include "vocabulary/xlsxworksheet.h"
+#include "vocabulary/xlsx/xlsxworksheet.h"
 
 #include "vocabulary/celltext.h"
-#include "vocabulary/xlsxsharedstrings.h"
-#include "vocabulary/xlsxtext.h"
-#include "vocabulary/xmlscanner.h"
+#include "vocabulary/xlsx/xlsxsharedstrings.h"
+#include "vocabulary/xlsx/xlsxtext.h"
+#include "vocabulary/xlsx/xmlscanner.h"
 
 #include <charconv>
 #include <optional>

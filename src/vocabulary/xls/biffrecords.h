@@ -1,11 +1,9 @@
 #pragma once
 
-// The record layer of the .xls reader: records read in large chunks from a libgsf
+// The record layer of the .xls reader: records read in large chunks from the workbook
 // stream, and the strings that run on from one record into CONTINUE records (the shared
 // string table above all). Nothing here allocates from a size the file declares; every
 // buffer grows only with bytes that are actually present.
-
-#include "vocabulary/gsfobject.h" // before Qt: see gsfobject.h
 
 #include <QStringView>
 
@@ -14,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class RandomAccessBytes;
 
 namespace biff {
 
@@ -76,7 +76,7 @@ class RecordStream
 public:
     enum class Stop { None, End, Truncated, ReadFailed };
 
-    explicit RecordStream(GsfInput *input);
+    explicit RecordStream(RandomAccessBytes &input);
 
     // The next record; false at the end of the stream, or when the stream ends inside
     // a record or cannot be read (stop() tells which).
@@ -92,7 +92,7 @@ private:
     bool ensureBuffered(std::size_t bytes);
     bool refill();
 
-    GsfInput *input;
+    RandomAccessBytes &input;
     std::uint64_t streamSize;
     std::vector<std::uint8_t> chunk;
     std::uint64_t chunkOffset = 0; // stream offset of chunk[0]

@@ -29,8 +29,8 @@ public:
 //
 // It pulls its bytes in chunks, so a part of any size costs one chunk of memory, and it
 // checks what a damaged part gets wrong: unbalanced or mismatched tags, text outside the
-// root element, unknown entities, a part that ends early, NUL bytes (what libgsf leaves in
-// the buffer on a broken deflate stream). A part with a document type declaration is
+// root element, unknown entities, a part that ends early, NUL bytes (which no text part
+// holds, but damaged data that still inflates may). A part with a document type declaration is
 // refused: workbooks never carry one, and expanding its entities is how XML bombs work.
 class XmlScanner
 {

@@ -1,4 +1,4 @@
-#include "vocabulary/xmlscanner.h"
+#include "vocabulary/xlsx/xmlscanner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -692,14 +692,13 @@ bool XmlScanner::start()
     return true;
 }
 
-// A part holds no NUL byte; where one shows, libgsf has left the rest of the buffer unfilled
-// on a broken deflate stream (the source zeroes it before each read).
+// A part holds no NUL byte; where one shows, the part is damaged or no text at all.
 bool XmlScanner::rejectNulBytes(std::size_t from)
 {
     const char *begin = buffer.get() + from;
     if (const char *nul = find(begin, buffer.get() + filled, '\0')) {
         position = std::size_t(nul - buffer.get());
-        return fail(QStringLiteral("a NUL byte, left by damaged compressed data"));
+        return fail(QStringLiteral("a NUL byte, which no text part holds"));
     }
     return true;
 }

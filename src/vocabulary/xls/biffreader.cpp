@@ -1,7 +1,7 @@
-#include "vocabulary/biffreader.h" // before Qt: see gsfobject.h
+#include "vocabulary/xls/biffreader.h"
 
-#include "vocabulary/biffrecords.h"
 #include "vocabulary/celltext.h"
+#include "vocabulary/xls/biffrecords.h"
 
 #include <QByteArray>
 #include <QTextCodec>
@@ -113,8 +113,8 @@ enum class StringLayout {
 class BiffWorkbookReader
 {
 public:
-    BiffWorkbookReader(GsfInput *stream, SheetTable &table)
-        : stream(stream), records(stream), table(table), codec(codecForCodePage(0))
+    BiffWorkbookReader(RandomAccessBytes &stream, std::string_view streamName, SheetTable &table)
+        : streamName(streamName), records(stream), table(table), codec(codecForCodePage(0))
     {
     }
 
@@ -151,7 +151,7 @@ private:
         return version == 8 ? StringLayout::Unicode : StringLayout::Bytes;
     }
 
-    GsfInput *stream;
+    std::string_view streamName;
     RecordStream records;
     SheetTable &table;
     int version = 8; // 2, 3, 4, 5 (also 7) or 8
@@ -205,8 +205,7 @@ int BiffWorkbookReader::versionOf(const Record &bof) const
     if (declared == 0x0500)
         return 5;
     // Some writers leave the field empty: the OLE2 stream's name still tells.
-    const char *name = gsf_input_name(stream);
-    return name && g_ascii_strcasecmp(name, "Book") == 0 ? 5 : 8;
+    return streamName == "Book" ? 5 : 8;
 }
 
 WorkbookResult BiffWorkbookReader::readGlobals(std::vector<std::uint32_t> &worksheetOffsets,
@@ -586,8 +585,9 @@ WorkbookResult BiffWorkbookReader::addCell(CellPlace place, QStringView text)
 
 } // namespace
 
-WorkbookResult readBiffWorkbook(GsfInput *stream, SheetTable &table)
+WorkbookResult readBiffWorkbook(RandomAccessBytes &stream, std::string_view streamName,
+                                SheetTable &table)
 {
-    BiffWorkbookReader reader(stream, table);
+    BiffWorkbookReader reader(stream, streamName, table);
     return reader.read();
 }

@@ -1,69 +1,64 @@
-#include "vocabulary/xlsxpackage.h"
+#include "vocabulary/xlsx/xlsxpackage.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-bool isFolder(GsfInput *input)
+// Member names compare with "\" taken as "/": some writers put it between folders.
+char separatorsAsSlash(char c)
 {
-    return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0;
+    return c == '\\' ? '/' : c;
 }
 
-// The member with this name, else one whose name differs only in letter case. It is opened
-// once: libgsf complains on stderr about every broken member it is asked to open.
-GsfPtr<GsfInput> childIgnoringCase(GsfInfile *folder, const std::string &name)
+char foldedCase(char c)
 {
-    int match = -1;
-    const int count = gsf_infile_num_children(folder);
-    for (int i = 0; i < count; ++i) {
-        const char *childName = gsf_infile_name_by_index(folder, i);
-        if (!childName)
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : separatorsAsSlash(c);
+}
+
+template <typename Fold> bool sameName(std::string_view a, std::string_view b, Fold fold)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The member with this name, else the first whose name differs only in letter case.
+const ZipEntry *memberNamed(const ZipArchive &zip, std::string_view name)
+{
+    const ZipEntry *match = nullptr;
+    for (const ZipEntry &entry : zip.entries()) {
+        if (entry.isFolder())
             continue;
-        if (name == childName) {
-            match = i;
-            break;
-        }
-        if (match < 0 && g_ascii_strcasecmp(childName, name.c_str()) == 0)
-            match = i;
+        if (sameName(entry.name, name, separatorsAsSlash))
+            return &entry;
+        if (!match && sameName(entry.name, name, foldedCase))
+            match = &entry;
     }
-    return match < 0 ? nullptr : GsfPtr<GsfInput>(gsf_infile_child_by_index(folder, match));
+    return match;
 }
 
-GsfPtr<GsfInput> openPartByFolders(GsfInfile *zip, std::string_view partName)
+int hexDigitValue(char c)
 {
-    GsfPtr<GsfInput> folder;
-    GsfInfile *current = zip;
-    for (;;) {
-        const auto slash = partName.find('/');
-        const std::string segment(partName.substr(0, slash));
-        GsfPtr<GsfInput> child = childIgnoringCase(current, segment);
-        if (!child)
-            return nullptr;
-        if (slash == std::string_view::npos)
-            return isFolder(child.get()) ? nullptr : std::move(child);
-        if (!isFolder(child.get()))
-            return nullptr;
-        folder = std::move(child);
-        current = GSF_INFILE(folder.get());
-        partName.remove_prefix(slash + 1);
-    }
-}
-
-// A member named "xl\worksheets\sheet1.xml" sits whole at the top of libgsf's tree.
-GsfPtr<GsfInput> openPartWithBackslashes(GsfInfile *zip, std::string_view partName)
-{
-    std::string wanted(partName);
-    std::replace(wanted.begin(), wanted.end(), '/', '\\');
-    return childIgnoringCase(zip, wanted);
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 std::string percentDecoded(std::string_view text)
 {
     std::string decoded;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = i + 2 < text.size() ? g_ascii_xdigit_value(text[i + 1]) : -1;
-        const int low = high >= 0 ? g_ascii_xdigit_value(text[i + 2]) : -1;
+        const int high = i + 2 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
         if (text[i] == '%' && low >= 0) {
             decoded += char(high * 16 + low);
             i += 2;
@@ -92,37 +87,16 @@ constexpr std::size_t maxRelationships = 100000;
 
 } // namespace
 
-GsfPtr<GsfInput> openPart(GsfInfile *zip, std::string_view partName)
+const ZipEntry *findPart(const ZipArchive &zip, std::string_view partName)
 {
     if (partName.empty())
         return nullptr;
-    if (GsfPtr<GsfInput> part = openPartByFolders(zip, partName))
-        return part;
-    if (GsfPtr<GsfInput> part = openPartWithBackslashes(zip, partName))
-        return part;
+    if (const ZipEntry *member = memberNamed(zip, partName))
+        return member;
     // Targets are URIs: "sheet%201.xml" names the member "sheet 1.xml".
     if (partName.find('%') != std::string_view::npos)
-        return openPartByFolders(zip, percentDecoded(partName));
+        return memberNamed(zip, percentDecoded(partName));
     return nullptr;
-}
-
-std::ptrdiff_t ZipPartSource::read(char *into, std::size_t capacity)
-{
-    const gsf_off_t remaining = gsf_input_remaining(member);
-    if (remaining <= 0)
-        return 0;
-    const std::size_t count = std::size_t(std::min(remaining, gsf_off_t(capacity)));
-    // On a corrupt deflate stream libgsf can report success without filling the buffer:
-    // what it leaves must be NUL bytes, which the scanner refuses, not stale memory.
-    std::memset(into, 0, count);
-    if (!gsf_input_read(member, count, reinterpret_cast<guint8 *>(into)))
-        return -1;
-    return std::ptrdiff_t(count);
-}
-
-QString ZipPartSource::failure() const
-{
-    return QStringLiteral("the compressed data is damaged or cut short");
 }
 
 std::string relationshipsPartName(std::string_view partName)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "vocabulary/gsfobject.h"
 #include "vocabulary/workbook.h"
+
+class ZipArchive;
 
 // Reads the first worksheet of an Office Open XML workbook (transitional or Strict) from
 // its zip container.
-WorkbookResult readXlsxWorkbook(GsfInfile *zip, SheetTable &table);
+WorkbookResult readXlsxWorkbook(const ZipArchive &zip, SheetTable &table);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "vocabulary/gsfobject.h" // before Qt: see gsfobject.h
 #include "vocabulary/workbook.h"
-#include "vocabulary/xmlscanner.h"
+#include "vocabulary/xlsx/xmlscanner.h"
+#include "vocabulary/xlsx/zipreader.h"
 
 #include <string>
 #include <string_view>
@@ -11,22 +11,25 @@
 // The package layer of an .xlsx file: its parts (zip members) and the relationships that
 // lead from one part to the next.
 
-// Opens the part with this name ("xl/workbook.xml"), matching letter case only where no
-// member has the exact name: writers disagree on "Sheet1.xml" and "sheet1.xml", and a few
-// wrote "\" between folders.
-GsfPtr<GsfInput> openPart(GsfInfile *zip, std::string_view partName);
+// The member that holds the part with this name ("xl/workbook.xml"), matching letter case
+// only where no member has the exact name: writers disagree on "Sheet1.xml" and
+// "sheet1.xml", and a few wrote "\" between folders. Null where there is none.
+const ZipEntry *findPart(const ZipArchive &zip, std::string_view partName);
 
 // Streams a zip member to the scanner, a chunk at a time: no part is ever inflated whole,
 // and nothing is allocated from the sizes the zip declares.
 class ZipPartSource : public XmlByteSource
 {
 public:
-    explicit ZipPartSource(GsfInput *member) : member(member) {}
-    std::ptrdiff_t read(char *into, std::size_t capacity) override;
-    QString failure() const override;
+    ZipPartSource(const ZipArchive &zip, const ZipEntry &member) : member(zip.file(), member) {}
+    std::ptrdiff_t read(char *into, std::size_t capacity) override
+    {
+        return member.read(into, capacity);
+    }
+    QString failure() const override { return member.errorText(); }
 
 private:
-    GsfInput *member;
+    ZipMemberReader member;
 };
 
 struct Relationship

@@ -33,7 +33,7 @@ public:
     bool append(std::string_view utf8);
 
 private:
-    // Memory that is freed with std::free: the blocks come from aligned_alloc.
+    // Memory aligned to huge pages, and freed as such.
     struct FreeMemory
     {
         void operator()(void *memory) const;
