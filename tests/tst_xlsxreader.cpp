@@ -130,6 +130,15 @@ QVector<QPair<QByteArray, QByteArray>> workbookParts(const QByteArray &sheet,
     return parts;
 }
 
+// Content types as Excel writes them, the workbook's among them.
+const QByteArray workbookContentTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Types xmlns=\"http://"
+    "schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+    "ContentType=\"application/xml\"/><Override PartName=\"/docProps/app.xml\" ContentType="
+    "\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/><Override "
+    "PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-"
+    "officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
+
 QByteArray sheetOf(const QByteArray &sheetData)
 {
     return "<worksheet><sheetData>" + sheetData + "</sheetData></worksheet>";
@@ -183,6 +192,8 @@ private Q_SLOTS:
     void workbooks();
     void refusedWorkbooks_data();
     void refusedWorkbooks();
+    void dateCells_data();
+    void dateCells();
 };
 
 void TestXlsxReader::scannerTokens_data()
@@ -357,7 +368,7 @@ void TestXlsxReader::workbooks_data()
                "<v>45232.340972222219</v></c><c r=\"H1\" t=\"d\"><v>2023-11-03</v></c>"
                "<c r=\"I1\" s=\"3\"/><c r=\"J1\"><f>A1</f></c></row>")))
         << QString("1x8 A1=1 B1=0 C1=#DIV/0! D1=a_b E1=inline F1=1e-05 G1=45232.34097222222 "
-                   "H1=2023-11-03");
+                   "H1=45233.0");
     QTest::newRow("prefixed elements of a Strict workbook, absolute and '..' targets")
         << zipOf({{"_rels/.rels",
                    relationships(strict, {{"rId1", "officeDocument", "/xl/book.xml"}})},
@@ -395,6 +406,16 @@ void TestXlsxReader::workbooks_data()
                   {"XL/Worksheets/Sheet1.xml", sheetOf("<row><c t=\"inlineStr\"><is><t>ok</t>"
                                                        "</is></c></row>")}})
         << QString("1x1 A1=ok");
+    // The root relationships part broken or missing: the content types lead to the workbook.
+    auto brokenRoot = workbookParts(sheetOf("<row><c><v>1</v></c></row>"));
+    brokenRoot[0].second = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\nCORRUPTED";
+    brokenRoot.append(qMakePair(QByteArray("[Content_Types].xml"), workbookContentTypes));
+    QTest::newRow("root relationships not XML: found through the content types")
+        << zipOf(brokenRoot) << QString("1x1 A1=1.0");
+    auto noRoot = brokenRoot;
+    noRoot.removeFirst();
+    QTest::newRow("no root relationships: found through the content types")
+        << zipOf(noRoot) << QString("1x1 A1=1.0");
     QTest::newRow("nothing after the sheet data is read")
         << zipOf(workbookParts("<worksheet><sheetData><row><c><v>1</v></c></row></sheetData>"
                                "<mergeCells><mergeCell ref=\"A1:B2\"/> <<< cut"))
@@ -439,6 +460,13 @@ void TestXlsxReader::refusedWorkbooks_data()
     QTest::newRow("no package relationships: some other zip")
         << zipOf({{"content.xml", "<office:document-content/>"}}) << notAWorkbook
         << "no part _rels/.rels";
+    auto brokenRootOnly = workbookParts(sheetOf(""));
+    brokenRootOnly[0].second = "<?xml version=\"1.0\"?>\nCORRUPTED";
+    brokenRootOnly.append(qMakePair(QByteArray("[Content_Types].xml"),
+                                    QByteArray("<Types><Default Extension=\"xml\" "
+                                               "ContentType=\"application/xml\"/></Types>")));
+    QTest::newRow("root relationships not XML, no workbook among the content types")
+        << zipOf(brokenRootOnly) << damaged << "_rels/.rels";
     QTest::newRow("main part of a word-processing document")
         << zipOf({{"_rels/.rels",
                    relationships(transitional, {{"rId1", "officeDocument", "word/document.xml"}})},
@@ -455,6 +483,46 @@ void TestXlsxReader::refusedWorkbooks()
     const WorkbookResult result = readFirstSheet(zip.constData(), std::size_t(zip.size()), table);
     QCOMPARE(int(result.problem), problem);
     QVERIFY2(result.detail.contains(why), qPrintable(result.detail));
+}
+
+void TestXlsxReader::dateCells_data()
+{
+    QTest::addColumn<QByteArray>("iso");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a date") << QByteArray("2023-11-03") << false << "45233.0";
+    QTest::newRow("the same date, 1904 system") << QByteArray("2023-11-03") << true << "43771.0";
+    QTest::newRow("with the time of day")
+        << QByteArray("2023-11-03T08:30:00") << false << "45233.354166666664";
+    QTest::newRow("fractional seconds, Z")
+        << QByteArray(" 2023-11-03T00:00:00.5Z ") << false << "45233.000005787035";
+    QTest::newRow("a time of day alone") << QByteArray("06:00:00") << false << "0.25";
+    QTest::newRow("the first day") << QByteArray("1900-01-01") << false << "1.0";
+    QTest::newRow("the last day before Excel's leap day")
+        << QByteArray("1900-02-28") << false << "59.0";
+    QTest::newRow("Excel's leap day, which never was")
+        << QByteArray("1900-02-29") << false << "60.0";
+    QTest::newRow("the day after it") << QByteArray("1900-03-01") << false << "61.0";
+    QTest::newRow("the 1904 system's first day") << QByteArray("1904-01-01") << true << "0.0";
+    QTest::newRow("a leap day") << QByteArray("2024-02-29T12:00") << false << "45351.5";
+    QTest::newRow("no such day: as written") << QByteArray("2023-02-30") << false << "2023-02-30";
+    QTest::newRow("a time zone offset: as written")
+        << QByteArray("2023-11-03T08:30:00+08:00") << false << "2023-11-03T08:30:00+08:00";
+    QTest::newRow("no date at all: as written") << QByteArray("soon") << false << "soon";
+}
+
+// A date cell (type "d") reads as the serial day number that other writers store for the
+// same date, in the workbook's date system, laid out as any number.
+void TestXlsxReader::dateCells()
+{
+    QFETCH(QByteArray, iso);
+    QFETCH(bool, date1904);
+    QFETCH(QString, text);
+    auto parts = workbookParts(sheetOf("<row><c t=\"d\"><v>" + iso + "</v></c></row>"));
+    if (date1904)
+        parts[1].second.replace("<sheets>", "<workbookPr date1904=\"1\"/><sheets>");
+    QCOMPARE(readDump(zipOf(parts)), "1x1 A1=" + text);
 }
 
 QTEST_APPLESS_MAIN(TestXlsxReader)

@@ -171,6 +171,48 @@ WorkbookResult readRelationships(XmlByteSource &part, std::string_view sourcePar
     }
 }
 
+namespace {
+
+// "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml", and the
+// template and macro-enabled kinds: "...spreadsheetml.template.main+xml",
+// "application/vnd.ms-excel.sheet.macroEnabled.main+xml", ...
+bool isWorkbookContentType(std::string_view type)
+{
+    const auto startsWith = [type](std::string_view start) {
+        return type.substr(0, start.size()) == start;
+    };
+    constexpr std::string_view main = ".main+xml";
+    const bool isMain = type.size() > main.size() && type.substr(type.size() - main.size()) == main;
+    return isMain && (startsWith("application/vnd.openxmlformats-officedocument.spreadsheetml.") ||
+                      startsWith("application/vnd.ms-excel."));
+}
+
+} // namespace
+
+WorkbookResult readWorkbookContentType(XmlByteSource &part, std::string &workbookPart)
+{
+    XmlScanner scanner(part, 16 * 1024);
+    for (;;) {
+        switch (scanner.next()) {
+        case XmlScanner::Token::StartElement:
+            if (scanner.depth() == 2 && scanner.name() == "Override" &&
+                isWorkbookContentType(scanner.attribute("ContentType").value_or(""))) {
+                workbookPart = resolveTarget("", scanner.attribute("PartName").value_or(""));
+                if (!workbookPart.empty())
+                    return {};
+            }
+            break;
+        case XmlScanner::Token::EndElement:
+        case XmlScanner::Token::Text:
+            break;
+        case XmlScanner::Token::EndOfDocument:
+            return {};
+        case XmlScanner::Token::Error:
+            return {WorkbookProblem::Damaged, scanner.errorText()};
+        }
+    }
+}
+
 const Relationship *findRelationship(const std::vector<Relationship> &relationships,
                                      std::string_view id)
 {

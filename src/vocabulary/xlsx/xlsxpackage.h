@@ -52,6 +52,14 @@ WorkbookResult readRelationships(XmlByteSource &part, std::string_view sourcePar
 // to the source part's folder, with "." and ".." resolved. Empty when it leaves the package.
 std::string resolveTarget(std::string_view sourcePart, std::string_view target);
 
+// The part that lists every part's content type.
+inline constexpr std::string_view contentTypesPartName = "[Content_Types].xml";
+
+// The part that the content types give a workbook's main-document type (.xlsx, .xlsm,
+// .xltx, ...; transitional and Strict alike), as a part name ("xl/workbook.xml"); left
+// empty where there is none.
+WorkbookResult readWorkbookContentType(XmlByteSource &part, std::string &workbookPart);
+
 const Relationship *findRelationship(const std::vector<Relationship> &relationships,
                                      std::string_view id);
 const Relationship *findRelationshipOfType(const std::vector<Relationship> &relationships,

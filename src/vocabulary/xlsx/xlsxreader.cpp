@@ -27,8 +27,20 @@ WorkbookResult readPart(const ZipArchive &zip, const std::string &partName,
 // A workbook with more sheets than this is no workbook Excel wrote.
 constexpr std::size_t maxSheets = 100000;
 
-// The relationship id (r:id) of each <sheet> in the workbook's <sheets>, in tab order.
-WorkbookResult readSheetList(XmlByteSource &part, std::vector<std::string> &ids)
+// What the workbook part says of its sheets: the relationship id (r:id) of each <sheet> in
+// <sheets>, in tab order, and the date system of <workbookPr>.
+struct SheetList
+{
+    std::vector<std::string> ids;
+    DateSystem dates = DateSystem::From1900;
+};
+
+bool isTrue(std::optional<std::string_view> value)
+{
+    return value && (*value == "1" || *value == "true");
+}
+
+WorkbookResult readSheetList(XmlByteSource &part, SheetList &list)
 {
     XmlScanner scanner(part, 16 * 1024);
     bool inSheets = false;
@@ -38,12 +50,15 @@ WorkbookResult readSheetList(XmlByteSource &part, std::vector<std::string> &ids)
             if (scanner.depth() == 1 && scanner.name() != "workbook")
                 return {WorkbookProblem::NotAWorkbook,
                         QStringLiteral("the main part is no workbook")};
+            if (scanner.depth() == 2 && scanner.name() == "workbookPr" &&
+                isTrue(scanner.attribute("date1904")))
+                list.dates = DateSystem::From1904;
             if (scanner.depth() == 2 && scanner.name() == "sheets")
                 inSheets = true;
             if (inSheets && scanner.depth() == 3 && scanner.name() == "sheet") {
-                if (ids.size() >= maxSheets)
+                if (list.ids.size() >= maxSheets)
                     return {WorkbookProblem::TooLarge, QStringLiteral("too many sheets")};
-                ids.emplace_back(scanner.attribute("id").value_or(""));
+                list.ids.emplace_back(scanner.attribute("id").value_or(""));
             }
             break;
         case XmlScanner::Token::EndElement:
@@ -83,24 +98,46 @@ WorkbookResult findFirstWorksheet(const std::vector<std::string> &sheetIds,
             QStringLiteral("the workbook holds no worksheet, only chart or dialog sheets")};
 }
 
+// The workbook part: where the package's relationships lead (their officeDocument), or,
+// where that part is missing, unreadable or leads nowhere, the part that [Content_Types].xml
+// gives a workbook's content type, as the common readers find it. When neither leads to a
+// workbook, what was wrong with the relationships is the answer.
+WorkbookResult findWorkbookPart(const ZipArchive &zip, std::string &workbookPart)
+{
+    std::vector<Relationship> packageRelationships;
+    WorkbookResult fromRelationships = readPart(
+        zip, relationshipsPartName(""), WorkbookProblem::NotAWorkbook,
+        [&](XmlByteSource &part) { return readRelationships(part, "", packageRelationships); });
+    if (fromRelationships.ok()) {
+        if (const Relationship *document =
+                findRelationshipOfType(packageRelationships, "officeDocument")) {
+            workbookPart = document->target;
+            return {};
+        }
+        fromRelationships = {WorkbookProblem::NotAWorkbook,
+                             QStringLiteral("the package has no main document")};
+    }
+
+    const WorkbookResult fromContentTypes =
+        readPart(zip, std::string(contentTypesPartName), WorkbookProblem::NotAWorkbook,
+                 [&](XmlByteSource &part) { return readWorkbookContentType(part, workbookPart); });
+    if (fromContentTypes.ok() && !workbookPart.empty())
+        return {};
+    return fromRelationships;
+}
+
 } // namespace
 
 WorkbookResult readXlsxWorkbook(const ZipArchive &zip, SheetTable &table)
 {
-    std::vector<Relationship> packageRelationships;
-    WorkbookResult result = readPart(
-        zip, relationshipsPartName(""), WorkbookProblem::NotAWorkbook,
-        [&](XmlByteSource &part) { return readRelationships(part, "", packageRelationships); });
+    std::string workbookPart;
+    WorkbookResult result = findWorkbookPart(zip, workbookPart);
     if (!result.ok())
         return result;
-    const Relationship *document = findRelationshipOfType(packageRelationships, "officeDocument");
-    if (!document)
-        return {WorkbookProblem::NotAWorkbook, QStringLiteral("the package has no main document")};
-    const std::string workbookPart = document->target;
 
-    std::vector<std::string> sheetIds;
+    SheetList sheets;
     result = readPart(zip, workbookPart, WorkbookProblem::Damaged,
-                      [&](XmlByteSource &part) { return readSheetList(part, sheetIds); });
+                      [&](XmlByteSource &part) { return readSheetList(part, sheets); });
     if (!result.ok())
         return result;
 
@@ -113,7 +150,7 @@ WorkbookResult readXlsxWorkbook(const ZipArchive &zip, SheetTable &table)
         return result;
 
     const Relationship *worksheet = nullptr;
-    result = findFirstWorksheet(sheetIds, workbookRelationships, worksheet);
+    result = findFirstWorksheet(sheets.ids, workbookRelationships, worksheet);
     if (!result.ok())
         return result;
 
@@ -126,6 +163,7 @@ WorkbookResult readXlsxWorkbook(const ZipArchive &zip, SheetTable &table)
         if (!result.ok())
             return result;
     }
-    return readPart(zip, worksheet->target, WorkbookProblem::Damaged,
-                    [&](XmlByteSource &part) { return readWorksheet(part, strings, table); });
+    return readPart(zip, worksheet->target, WorkbookProblem::Damaged, [&](XmlByteSource &part) {
+        return readWorksheet(part, strings, sheets.dates, table);
+    });
 }

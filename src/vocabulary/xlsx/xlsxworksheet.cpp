@@ -1,6 +1,7 @@
 #include "vocabulary/xlsx/xlsxworksheet.h"
 
 #include "vocabulary/celltext.h"
+#include "vocabulary/xlsx/isodate.h"
 #include "vocabulary/xlsx/xlsxsharedstrings.h"
 #include "vocabulary/xlsx/xlsxtext.h"
 #include "vocabulary/xlsx/xmlscanner.h"
@@ -100,8 +101,9 @@ QString uncheckedUtf8(std::string_view text)
 class WorksheetReader
 {
 public:
-    WorksheetReader(XmlByteSource &part, const SharedStrings &strings, SheetTable &table)
-        : scanner(part), strings(strings), table(table)
+    WorksheetReader(XmlByteSource &part, const SharedStrings &strings, DateSystem dates,
+                    SheetTable &table)
+        : scanner(part), strings(strings), dates(dates), table(table)
     {
     }
 
@@ -119,10 +121,12 @@ private:
     void addNumber(std::string_view value);
     void addSharedString(std::string_view value);
     void addBoolean(std::string_view value);
+    void addDate(std::string_view value);
     void stop(WorkbookProblem problem, const QString &detail);
 
     XmlScanner scanner;
     const SharedStrings &strings;
+    DateSystem dates;
     SheetTable &table;
     WorkbookResult result;
     bool done = false;
@@ -275,8 +279,9 @@ void WorksheetReader::finishCell()
     case CellType::FormulaString:
     case CellType::Other:
         return addUtf8(value);
-    case CellType::Error:
     case CellType::Date:
+        return addDate(trimmed(value));
+    case CellType::Error:
         return addText(uncheckedUtf8(value));
     }
 }
@@ -340,6 +345,15 @@ void WorksheetReader::addBoolean(std::string_view value)
          QStringLiteral("the truth value \"%1\"").arg(uncheckedUtf8(value)));
 }
 
+// A date reads as the serial day number other writers store for it, laid out as any number;
+// a text that is no ISO 8601 date stays as it is written.
+void WorksheetReader::addDate(std::string_view value)
+{
+    if (const std::optional<double> serial = serialDayNumber(value, dates))
+        return addText(numberText(*serial));
+    addText(uncheckedUtf8(value));
+}
+
 void WorksheetReader::stop(WorkbookProblem problem, const QString &detail)
 {
     if (done)
@@ -350,7 +364,8 @@ void WorksheetReader::stop(WorkbookProblem problem, const QString &detail)
 
 } // namespace
 
-WorkbookResult readWorksheet(XmlByteSource &part, const SharedStrings &strings, SheetTable &table)
+WorkbookResult readWorksheet(XmlByteSource &part, const SharedStrings &strings, DateSystem dates,
+                             SheetTable &table)
 {
-    return WorksheetReader(part, strings, table).read();
+    return WorksheetReader(part, strings, dates, table).read();
 }
