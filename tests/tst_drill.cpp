@@ -33,8 +33,6 @@ private Q_SLOTS:
     void drawShowsQuestionOfCheckedDirection();
     void drawsAreUniformAndRepeatable();
     void drawFromEmptyVocabularyTellsLearnerToImport();
-    void drawTellsInputMethodWhatIsTyped_data();
-    void drawTellsInputMethodWhatIsTyped();
     void emptyQuestionTextLeavesNothingToGrade();
 
     void gradesTypedAnswer_data();
@@ -163,37 +161,6 @@ void TestDrill::drawFromEmptyVocabularyTellsLearnerToImport()
     f->type("x");
     f->press(Qt::Key_Return);
     QVERIFY(f->state->note.isEmpty());
-}
-
-void TestDrill::drawTellsInputMethodWhatIsTyped_data()
-{
-    QTest::addColumn<QString>("directions"); // the direction of each draw, in turn
-    QTest::addColumn<bool>("latinExpected");
-
-    QTest::newRow("汉译英") << "汉译英" << true;
-    QTest::newRow("英译汉") << "英译汉" << false;
-    QTest::newRow("汉译英 then 英译汉") << "汉译英 英译汉" << false;
-    QTest::newRow("英译汉 then 汉译英") << "英译汉 汉译英" << true;
-}
-
-void TestDrill::drawTellsInputMethodWhatIsTyped()
-{
-    QFETCH(QString, directions);
-    QFETCH(bool, latinExpected);
-    for (const QString &direction : directions.split(' ')) {
-        (direction == "汉译英" ? f->w.btn1 : f->w.btn2)->setChecked(true);
-        f->w.jtf3->setFocus();
-        f->type("x"); // with an answer typed, Down draws again
-        f->press(Qt::Key_Down);
-    }
-
-    // What an input method's front end asks the field that has the focus.
-    QInputMethodQueryEvent query(Qt::ImHints);
-    QApplication::sendEvent(QApplication::focusWidget(), &query);
-    const auto hints = Qt::InputMethodHints(query.value(Qt::ImHints).toInt());
-    QCOMPARE(hints.testFlag(Qt::ImhLatinOnly), latinExpected);
-    QCOMPARE(hints.testFlag(Qt::ImhPreferLatin), latinExpected);
-    QCOMPARE(hints.testFlag(Qt::ImhNoPredictiveText), latinExpected);
 }
 
 void TestDrill::emptyQuestionTextLeavesNothingToGrade()

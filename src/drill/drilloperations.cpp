@@ -28,21 +28,9 @@ void showRecord(const DrillState &state, const Widgets &w, int k)
     insertIntoBox(w.jtf4, verdict(record.correct == 1, record.expected));
 }
 
-// Tells the input method what the answer field expects, so that one which honours the
-// hint starts in the right mode: plain Latin letters for an English answer, whose letter
-// case and spelling count (no prediction, no automatic capitals); nothing for a Chinese one.
-Qt::InputMethodHints answerHints(const QString &kind)
-{
-    if (kind == texts::chineseToEnglish)
-        return Qt::ImhLatinOnly | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText |
-               Qt::ImhNoAutoUppercase;
-    return Qt::ImhNone;
-}
-
 void drawQuestion(DrillState &state, const Widgets &w)
 {
     state.kind = w.btn1->isChecked() ? texts::chineseToEnglish : texts::englishToChinese;
-    w.jtf3->setInputMethodHints(answerHints(state.kind));
     if (state.sto.isEmpty()) {
         insertIntoBox(w.jtf4, texts::emptyVocabulary);
         return;
