@@ -19,7 +19,7 @@ xdrive_stop() {
 # wait_for SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds;
 # fails when it has not within SECONDS.
 wait_for() {
-    local tenths=$(($1 * 10))
+    local tenths=$(($1 * 10)) i
     shift
     for ((i = 0; i < tenths; i++)); do
         "$@" >/dev/null 2>&1 && return 0
