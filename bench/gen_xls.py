@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 """gen_xls.py ROWS OUT.xls [SEED]: writes a BIFF8 word list of ROWS rows with python3-xlwt.
 
 Column A holds an English word and column B a Chinese meaning, every text distinct, so

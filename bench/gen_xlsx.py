@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 """gen_xlsx.py ROWS OUT.xlsx [SEED]: writes a word list of ROWS rows as Excel does.
 
 Column A holds an English word or phrase, column B a Chinese meaning; every text is a

@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 """measure.py REPO RUNS: the measurements behind bench/run (see there)."""
 
 import os

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // tarvenold-startup-probe window|empty: starts like the program does, shows either the
 // main window or an empty QWidget, and exits as soon as the window is first exposed.
 

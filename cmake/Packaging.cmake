@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tarvenold developers
+#
 # `cpack -G DEB` in a build folder makes tarvenold_<version>_<arch>.deb: the program with
 # its desktop entry, metainfo, icons and manual page under /usr, and the copyright file and
 # changelog Debian asks of every package. Its library dependencies are read off the program

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tarvenold developers
+#
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 and runs the programs with Wine.
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DTARVENOLD_QT_PREFIX=<Qt for MinGW, as scripts/windows prints it>

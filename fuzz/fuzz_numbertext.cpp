@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // libFuzzer target: any double as cell text must read back as the same double and follow
 // the layout: plain decimal with a point from 0.0001 up to 1e16, exponent form outside.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 #pragma once
 
 // Both workbook fuzzers feed bytes through the entry point the import uses; they differ

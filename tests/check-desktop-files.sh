@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tarvenold developers
+#
 # check-desktop-files.sh DESKTOP_FILE METAINFO_FILE: the desktop entry and the AppStream
 # metainfo as the desktop's own validators see them. Any error or warning fails; a
 # validator that is not installed is passed over, and with neither the test is skipped (77).

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tarvenold developers
+#
 # check-package.sh BUILD_DIR APP_ID VERSION: builds the Debian package with CPack into a
 # temporary folder and checks what it holds: the program, the desktop entry, the metainfo,
 # the icons and the manual page under /usr, the copyright file and changelog, library

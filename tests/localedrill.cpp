@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // A drill through the real window under whatever locale this process was started in (the
 // locale test starts it under locales it generates). In the working folder: imports the
 // one workbook there, found by listing the folder as the file dialog does; in 汉译英,

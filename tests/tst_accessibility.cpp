@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // The window as a screen reader sees it: what each control is called and what it is, where
 // the focus stands, and the result box's messages announced as they appear.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // The answer log: the block's exact text, its bytes on disk, and exports that fail
 // without losing a record or a byte of the earlier log.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // The .xls reader on small workbooks built record by record: the corners of BIFF that
 // the shared corpus does not pin down, each in the smallest stream that shows it.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // Workbooks built to exhaust a reader: a few megabytes that inflate to gigabytes, sizes
 // that lie, counts that promise millions. Each must be refused or read, with bounded
 // memory (the sanitizer build and CTest's timeout watch the rest).

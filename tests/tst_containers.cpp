@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // The containers under the workbook readers: the OLE2 compound file of .xls workbooks and
 // the zip of .xlsx workbooks, each read in every layout its writers use, and damaged at the
 // places where a reader that trusts the file loops, reads astray or allocates without end.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // Damaged workbooks: truncated and byte-flipped copies of every shared workbook, and the
 // inputs the fuzzers once broke the readers with. Each read must end, in data or in a
 // clean error; the sanitizer build of this test catches any read outside memory.

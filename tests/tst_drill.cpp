@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // The drill driven from the answer field with real key events: drawing, grading and
 // browsing, and the messages on each screen.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // The window on screens of every density a desktop sets: at each factor it is the window of a
 // 96-dpi screen made bigger, its fonts, rectangles and icons alike, and no caption is cut off.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // "excel文件": importing a workbook through the chooser seam, as the learner does.
 
 #include "fixtureworkbooks.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // The program under real locales whose encoding is not UTF-8: the locales are generated
 // with localedef into a temporary folder, and a drill through the real window runs in a
 // child process started in each (localedrill). The answer log must come out in the

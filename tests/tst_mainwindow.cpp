@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // The window as it starts, 清零, and how handlers write to the result box.
 
 #include "app/appidentity.h"

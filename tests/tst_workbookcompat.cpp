@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // Reads every workbook of the shared compatibility corpus and of the hand-made probe
 // workbooks, and compares the first sheet with the expected import. The workbooks come
 // from other projects and are never part of this repository: where the shared folder is

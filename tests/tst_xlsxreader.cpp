@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // The .xlsx reader from the bottom up: the XML scanner on small documents fed in pieces of
 // every size (so that each token is also cut at every place a chunk may end), the text
 // decoding, and whole workbooks zipped in memory.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 // tarvenold-import FILE: prints the first sheet of a workbook as the import sees it,
 // {"rows": m, "cols": n, "cells": [[text, ...], ...]}, or says on stderr why it cannot
 // be read and exits with status 1.

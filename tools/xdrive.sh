@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tarvenold developers
+#
 # tools/xdrive.sh, sourced by the tools that drive the real program in a real X server:
 # a display of our own (Xvfb) with a window manager (openbox), a word list written as a
 # workbook, the program started in a working folder, the file dialog, and keys and clicks

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 #pragma once
 
 // Who the program is to the desktop: the application id that matches its windows to the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 #pragma once
 
 // How the window meets a high-density screen: its fixed rectangles, its fonts and its icons

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tarvenold developers
+
 #pragma once
 
 // Every word the learner can see, and the program's fixed file names, in one place.
