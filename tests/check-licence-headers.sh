@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tarvenold developers
+#
 # check-licence-headers.sh SOURCE_DIR: every source file, CMake file and script of ours opens
 # with its licence and copyright lines (after a #! line and, in a manual page, its title):
 #   SPDX-License-Identifier: GPL-3.0-or-later
