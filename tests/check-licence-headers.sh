@@ -18,7 +18,8 @@ fi
 
 is_ours_to_mark() {
     case $1 in
-        *.cpp | *.h | *.h.in | *.py | *.cmake | *.sh | *.scd | CMakeLists.txt | */CMakeLists.txt) return 0 ;;
+        *.cpp | *.h | *.h.in | *.py | *.cmake | *.sh | *.scd | *.nsi | *.rc.in) return 0 ;;
+        CMakeLists.txt | */CMakeLists.txt) return 0 ;;
         scripts/* | tools/* | bench/run | .ci/run | cmake/wine-run) return 0 ;;
     esac
     return 1
