@@ -16,9 +16,14 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -43,6 +48,59 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // "2026-12-15 08:05:09.004211" or without the fraction.
 const QRegularExpression
     timestampLine(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(\\.\\d{6})?$"));
+
+#ifdef Q_OS_WIN
+const QByteArray nativeLineEnd = "\r\n";
+#else
+const QByteArray nativeLineEnd = "\n";
+#endif
+
+// Every line end is the platform's own: "\r\n" on Windows, a lone "\n" elsewhere.
+bool hasNativeLineEnds(const QByteArray &log)
+{
+#ifdef Q_OS_WIN
+    const int lineEnds = log.count('\n');
+    return log.count("\r\n") == lineEnds && log.count('\r') == lineEnds;
+#else
+    return !log.contains('\r');
+#endif
+}
+
+// Log bytes as lines of text, read as the program writes them: in its log encoding (GBK
+// on a Chinese Windows), line ends "\n" or "\r\n".
+QStringList logLines(const QByteArray &log)
+{
+    QString text = logCodec()->toUnicode(log);
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split('\n');
+}
+
+#ifdef Q_OS_WIN
+// data.txt opened by another program that shares it with nobody (share mode 0), as an
+// editor or a virus scanner may: every other open fails with a sharing violation.
+class HeldWithoutSharing
+{
+public:
+    explicit HeldWithoutSharing(const QString &path)
+        : handle(::CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ, 0,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~HeldWithoutSharing() { release(); }
+    HeldWithoutSharing(const HeldWithoutSharing &) = delete;
+    HeldWithoutSharing &operator=(const HeldWithoutSharing &) = delete;
+
+    bool held() const { return handle != INVALID_HANDLE_VALUE; }
+    void release()
+    {
+        if (held())
+            ::CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle;
+};
+#endif
 
 } // namespace
 
@@ -70,7 +128,9 @@ private Q_SLOTS:
 
     void failedExportKeepsRecordsAndFile_data();
     void failedExportKeepsRecordsAndFile();
+#ifdef Q_OS_UNIX
     void writeFailingMidwayCutsFileBack();
+#endif
 
 private:
     void gradeTwo();
@@ -160,14 +220,16 @@ void TestAnswerLog::encoding_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("UTF-8, no byte-order mark") << QByteArray("UTF-8") << "问题:\n"
-                                               << QByteArray("\xe9\x97\xae\xe9\xa2\x98:\n");
-    QTest::newRow("GBK") << QByteArray("GBK") << "问题:\n" << QByteArray("\xce\xca\xcc\xe2:\n");
+    QTest::newRow("UTF-8, no byte-order mark")
+        << QByteArray("UTF-8") << "问题:\n"
+        << QByteArray("\xe9\x97\xae\xe9\xa2\x98:") + nativeLineEnd;
+    QTest::newRow("GBK") << QByteArray("GBK") << "问题:\n"
+                         << QByteArray("\xce\xca\xcc\xe2:") + nativeLineEnd;
     QTest::newRow("GBK cannot hold an emoji")
         << QByteArray("GBK") << QString("a") + QString::fromUtf8("\xf0\x9f\x98\x80") + "b"
         << QByteArray("a[U+1F600]b");
     QTest::newRow("Latin-1 keeps every line") << QByteArray("ISO-8859-1") << "问\n"
-                                              << QByteArray("[U+95EE]\n");
+                                              << QByteArray("[U+95EE]") + nativeLineEnd;
 }
 
 void TestAnswerLog::encoding()
@@ -188,8 +250,8 @@ void TestAnswerLog::exportAppendsBlockAfterEarlierBytes()
 
     const QByteArray after = readAll(dataPath());
     QVERIFY(after.startsWith(earlier));
-    const QString block = QString::fromUtf8(after.mid(earlier.size()));
-    const QStringList lines = block.split('\n');
+    QVERIFY(hasNativeLineEnds(after.mid(earlier.size())));
+    const QStringList lines = logLines(after.mid(earlier.size()));
     QCOMPARE(lines.size(), 6);
     QVERIFY2(timestampLine.match(lines[0]).hasMatch(), qPrintable(lines[0]));
     const QString gap(8, ' ');
@@ -208,9 +270,10 @@ void TestAnswerLog::secondExportHoldsNoRecords()
     const QByteArray both = readAll(dataPath());
 
     QVERIFY(both.startsWith(first));
-    const QList<QByteArray> second = both.mid(first.size()).split('\n');
+    QVERIFY(hasNativeLineEnds(both));
+    const QStringList second = logLines(both.mid(first.size()));
     QCOMPARE(second.size(), 4);
-    QVERIFY(timestampLine.match(QString::fromLatin1(second[0])).hasMatch());
+    QVERIFY(timestampLine.match(second[0]).hasMatch());
     QCOMPARE(f->box(), updated);
 }
 
@@ -221,7 +284,7 @@ void TestAnswerLog::exportWritesGradingOrderAfterBrowsing()
     QCOMPARE(f->state->sp, 0);
     QTest::mouseClick(f->w.jb2, Qt::LeftButton);
 
-    const QStringList lines = QString::fromUtf8(readAll(dataPath())).split('\n');
+    const QStringList lines = logLines(readAll(dataPath()));
     QVERIFY(lines[1].startsWith("问题:苹果"));
     QVERIFY(lines[2].startsWith("问题:梨"));
 }
@@ -253,14 +316,25 @@ void TestAnswerLog::failedExportKeepsRecordsAndFile_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::newRow("a folder in its place") << "folder";
+#ifdef Q_OS_UNIX
     QTest::newRow("link into a missing folder") << "dangling";
     QTest::newRow("full disk (/dev/full)") << "full";
+#endif
     QTest::newRow("file not writable") << "readonly";
+#ifdef Q_OS_WIN
+    QTest::newRow("held open without sharing") << "held";
+#endif
 }
 
 void TestAnswerLog::failedExportKeepsRecordsAndFile()
 {
     QFETCH(QString, fault);
+    if (fault == "readonly" || fault == "held")
+        writeFile(dataPath(), "earlier\n");
+    const QByteArray before = readAll(dataPath());
+#ifdef Q_OS_WIN
+    std::unique_ptr<HeldWithoutSharing> heldOpen;
+#endif
     if (fault == "folder") {
         QVERIFY(QDir().mkdir("data.txt"));
     } else if (fault == "dangling") {
@@ -269,13 +343,25 @@ void TestAnswerLog::failedExportKeepsRecordsAndFile()
         if (!QFile::exists("/dev/full"))
             QSKIP("no /dev/full here");
         QVERIFY(QFile::link("/dev/full", "data.txt"));
-    } else {
+    } else if (fault == "readonly") {
+#ifdef Q_OS_UNIX
         if (::geteuid() == 0)
             QSKIP("root writes to read-only files");
-        writeFile(dataPath(), "earlier\n");
+#endif
+        // On Windows the read-only attribute, which binds administrators too.
         QVERIFY(QFile::setPermissions(dataPath(), QFile::ReadOwner));
+#ifdef Q_OS_WIN
+        // Wine keeps the attribute as the file's Unix permissions, which do not bind root.
+        QFile probe(dataPath());
+        if (probe.open(QIODevice::WriteOnly | QIODevice::Append))
+            QSKIP("the read-only attribute does not hold here (Wine run by root)");
+#endif
+    } else {
+#ifdef Q_OS_WIN
+        heldOpen = std::make_unique<HeldWithoutSharing>(dataPath());
+        QVERIFY(heldOpen->held());
+#endif
     }
-    const QByteArray before = readAll(dataPath());
     gradeTwo();
 
     QTest::mouseClick(f->w.jb2, Qt::LeftButton);
@@ -285,17 +371,23 @@ void TestAnswerLog::failedExportKeepsRecordsAndFile()
     QCOMPARE(f->boxStyle(), QStringLiteral("color:black"));
     QCOMPARE(f->state->note.size(), 2);
     QCOMPARE(f->state->sp, 1);
+#ifdef Q_OS_WIN
+    if (heldOpen)
+        heldOpen->release(); // to read the file back
+#endif
     QCOMPARE(readAll(dataPath()), before);
 
     // Once the fault is gone, the next export writes the kept records.
+    QFile::setPermissions(dataPath(), QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove("data.txt");
     QDir().rmdir("data.txt");
     QTest::mouseClick(f->w.jb2, Qt::LeftButton);
     QCOMPARE(f->box(), updated);
-    QCOMPARE(QString::fromUtf8(readAll(dataPath())).split('\n').size(), 6);
+    QCOMPARE(logLines(readAll(dataPath())).size(), 6);
     QVERIFY(f->state->note.isEmpty());
 }
 
+#ifdef Q_OS_UNIX
 void TestAnswerLog::writeFailingMidwayCutsFileBack()
 {
     // A file size limit a few bytes past the earlier content makes the write stop midway.
@@ -316,6 +408,7 @@ void TestAnswerLog::writeFailingMidwayCutsFileBack()
     QCOMPARE(f->state->note.size(), 2);
     QVERIFY(f->box() != updated);
 }
+#endif
 
 QTEST_MAIN(TestAnswerLog)
 #include "tst_answerlog.moc"

@@ -5,6 +5,8 @@
 
 #include "window/texts.h"
 
+#include <QtGlobal>
+
 #include <chrono>
 #include <ctime>
 
@@ -14,7 +16,11 @@ LocalTime localTimeNow()
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
     std::tm local{};
+#ifdef Q_OS_WIN
+    localtime_s(&local, &seconds); // the C runtime's thread-safe form, arguments swapped
+#else
     localtime_r(&seconds, &local);
+#endif
     // to_time_t may round; take the microseconds from the same second it settled on.
     const auto sinceSecond = now - system_clock::from_time_t(seconds);
     long long microseconds = duration_cast<std::chrono::microseconds>(sinceSecond).count();

@@ -12,6 +12,10 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -40,13 +44,18 @@ QString escapeUnencodable(const QString &text, const QTextCodec *codec)
 }
 
 // Waits until the bytes are on the disk. Devices that cannot be synced (a terminal,
-// /dev/null) have nothing to wait for.
+// /dev/null, NUL) have nothing to wait for.
 bool syncToDisk(QFile &file)
 {
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_UNIX)
     if (::fsync(file.handle()) == 0 || errno == EINVAL || errno == EROFS)
         return true;
     return false;
+#elif defined(Q_OS_WIN)
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()));
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    return ::FlushFileBuffers(handle) || ::GetFileType(handle) != FILE_TYPE_DISK;
 #else
     return file.flush();
 #endif

@@ -8,6 +8,9 @@
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include <langinfo.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -20,11 +23,19 @@ bool isPlainAscii(const QTextCodec *codec)
 
 // Qt built with ICU takes its locale codec from ICU, which on Linux answers UTF-8 under
 // every locale, GBK and Big5 ones included; the C library reads the locale's own
-// character set. Elsewhere Qt's answer is the system's (the ANSI code page on Windows).
+// character set. On Windows Qt's answer converts through the ANSI code page but cannot
+// tell which characters the code page lacks (they would become "?"), so Qt's own codec
+// of that code page instead: CP936 is GBK, CP950 Big5, CP1252 windows-1252.
 QTextCodec *systemLocaleCodec()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     if (QTextCodec *codec = QTextCodec::codecForName(nl_langinfo(CODESET)))
+        return codec;
+#elif defined(Q_OS_WIN)
+    const UINT codePage = ::GetACP();
+    if (codePage == CP_UTF8)
+        return QTextCodec::codecForMib(106);
+    if (QTextCodec *codec = QTextCodec::codecForName("CP" + QByteArray::number(uint(codePage))))
         return codec;
 #endif
     return QTextCodec::codecForLocale();
