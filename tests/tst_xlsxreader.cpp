@@ -419,6 +419,11 @@ void TestXlsxReader::workbooks_data()
     noRoot.removeFirst();
     QTest::newRow("no root relationships: found through the content types")
         << zipOf(noRoot) << QString("1x1 A1=1.0");
+    auto noOfficeDocument = brokenRoot;
+    noOfficeDocument[0].second =
+        relationships(transitional, {{"rId1", "core-properties", "docProps/core.xml"}});
+    QTest::newRow("root relationships without the workbook: found through the content types")
+        << zipOf(noOfficeDocument) << QString("1x1 A1=1.0");
     QTest::newRow("nothing after the sheet data is read")
         << zipOf(workbookParts("<worksheet><sheetData><row><c><v>1</v></c></row></sheetData>"
                                "<mergeCells><mergeCell ref=\"A1:B2\"/> <<< cut"))
